@@ -1,5 +1,6 @@
 #include "util/warnings.h"
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 #include <utility>
@@ -28,7 +29,15 @@ void warn(const std::string& text)
     warning_receiver copy;
     {
         const std::lock_guard<std::mutex> lock(warning_mutex());
-        std::cerr << "warning: " << text << std::endl;
+        // A warning of several lines (an exchange file's slots, one line each) reads
+        // as that many warnings on standard error, each line a warning of its own.
+        std::string lines;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            lines.append("warning: ").append(text, start, end - start).push_back('\n');
+            start = end + 1;
+        }
+        std::cerr << lines << std::flush;
         copy = installed_warning_receiver();
     }
     if (copy) copy(text);

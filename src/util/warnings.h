@@ -1,8 +1,9 @@
 // The one way the program reports something it dropped or replaced without
 // stopping: an object of an unknown class, a reference to an id no object has, a
 // background image that is missing, a setting that was not a number. Each is one
-// line "warning: <text>" on standard error; the window program also puts it into
-// its log, where the user sees it.
+// line "warning: <text>" on standard error (a text of several lines, each line so);
+// the window program also puts it into its log, where the user sees it, as one
+// message.
 #pragma once
 #include <functional>
 #include <string>

@@ -82,10 +82,17 @@ std::string dxf_file_handler::no_faces_reason(std::string_view text)
         return "line " + std::to_string(line_number) + " \"" + exchange_file::line_excerpt(line) +
                "\" is no DXF group code followed by a value";
     }
+    // Faces are read inside sections only, so the 3DFACE entities of a file without
+    // one are said as what they are, not as faces of too few corners.
+    bool any_section = false;
+    bool any_face = false;
     do {
-        if (code == 0 && value == "3DFACE") return "its 3DFACE entities have fewer than three corners each";
+        any_section = any_section || (code == 0 && value == "SECTION");
+        any_face = any_face || (code == 0 && value == "3DFACE");
     } while (dxf_file_reader::read_dxf_pair(text, offset, code, value));
-    return "the file holds no 3DFACE entity";
+    if (!any_face) return "the file holds no 3DFACE entity";
+    if (!any_section) return "the file holds no SECTION";
+    return "its 3DFACE entities have fewer than three corners each";
 }
 
 std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text, numbers_read_as_zero* read_as_zero)

@@ -90,7 +90,7 @@ void warn_numbers_read_as_zero(const std::string& path, const numbers_read_as_ze
     else if (read_as_zero.first_kind == text_cursor::field::none)
         what = "\" holds a value that is no number, read as 0";
     std::string text = "\"" + path + "\": line " + std::to_string(read_as_zero.first_line) + " \"" +
-                       line_excerpt(read_as_zero.first_text) + what;
+                       line_excerpt_at(read_as_zero.first_text, read_as_zero.first_column) + what;
     const std::size_t more = read_as_zero.lines - 1;
     if (more > 0) text += " (and in " + std::to_string(more) + (more == 1 ? " more line)" : " more lines)");
     warn(text);

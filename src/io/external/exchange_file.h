@@ -55,6 +55,23 @@ inline std::string line_excerpt(std::string_view line)
     return text_excerpt(line, excerpt_bytes::ascii);
 }
 
+// A line as a message quotes it about the field that starts `column` bytes into it:
+// the line's excerpt when that shows where the field starts, else an excerpt from a
+// little before the field, from the start of a word, after "...", which shows it. A long material line or
+// face entry is then quoted where its slot stands, not where the excerpt of its
+// first bytes stops.
+inline std::string line_excerpt_at(std::string_view line, std::size_t column)
+{
+    // Bytes of the text before the field that the later excerpt shows.
+    constexpr std::size_t context = 16;
+    if (column < excerpt_characters || column >= line.size()) return line_excerpt(line);
+    // Back to the start of the word there ("power(5.00) col(1 1 inf 1)"), when near.
+    std::size_t start = column - context;
+    const std::size_t blank = line.substr(0, start).find_last_of(" \t");
+    if (blank != std::string_view::npos && start - blank <= context) start = blank + 1;
+    return "..." + line_excerpt(line.substr(start));
+}
+
 // The name a new item of the document has, which an import gives an object that
 // its file names with nothing: what an export writes for an empty name.
 constexpr const char* unnamed_item_name = "no name";

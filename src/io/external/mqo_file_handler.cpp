@@ -107,7 +107,9 @@ mqo_file_reader::contents mqo_file_handler::read_file(const std::string& path)
         PELARN_THROW(std::runtime_error, failure_in(e, "", path));
     }
     exchange_file::warn_numbers_read_as_zero(path, read.read_as_zero);
-    for (const std::string& text : read.warnings) warn("\"" + path + "\": " + text);
+    // One message for each kind, however many slots the file holds that are wrong.
+    for (const line_warnings* gathered : {&read.slots, &read.cut_lists})
+        if (!gathered->empty()) warn(gathered->message("\"" + path + "\": "));
     std::size_t faces = 0;
     for (const exchange_file::imported_model& m : read.objects)
         faces += static_cast<const polygon_mesh*>(m.item.get())->face_count();

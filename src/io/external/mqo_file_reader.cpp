@@ -67,6 +67,9 @@ bool mqo_group_opens(text_cursor& in, std::string_view opening)
     return in.consume(opening);
 }
 
+// The optional groups of a face entry, in the order they come.
+constexpr std::string_view mqo_face_groups[] = {"M(", "UV(", "COL("};
+
 // Up to `count` integers; how many were read.
 template <class T>
 int mqo_read_values(text_cursor& in, T* values, int count)
@@ -127,7 +130,7 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
             }
         } else if (token == "Material") {
             long long count = 0;
-            if (!in.integer(count)) PELARN_THROW(std::runtime_error, "failed to read material count");
+            if (!read_count(in, count)) PELARN_THROW(std::runtime_error, "failed to read material count" + in_line(in));
             in.consume_after_blanks("{");
             for (long long i = 0; i < count; ++i) {
                 text_cursor ahead = in;
@@ -176,32 +179,72 @@ bool mqo_file_reader::read_number(text_cursor& in, float& value)
     return true;
 }
 
-int mqo_file_reader::read_numbers(text_cursor& in, float* values, int count)
+int mqo_file_reader::read_numbers(text_cursor& in, float* values, int count, bool on_line)
 {
     int n = 0;
-    while (n < count && read_number(in, values[n])) ++n;
+    for (; n < count; ++n) {
+        if (on_line) {
+            in.skip_spaces();
+            if (text_cursor::is_line_end(in.peek())) break;
+        }
+        if (!read_number(in, values[n])) break;
+    }
     return n;
 }
 
-bool mqo_file_reader::read_slot_numbers(text_cursor& in, float* values, int count, int least, slot_name slot,
-                                        std::string_view ends)
+namespace mqo_reader_detail {
+
+// Whether the slot's numbers end where the cursor stands: at the end of the text, a
+// byte of `ends`, or, inside a face's group, the end of the line or the next group.
+bool mqo_slot_ends_here(const text_cursor& in, bool group, std::string_view ends)
+{
+    if (in.at_end() || ends.find(in.peek()) != std::string_view::npos) return true;
+    if (!group) return false;
+    if (text_cursor::is_line_end(in.peek())) return true;
+    for (const std::string_view opening : mqo_face_groups) {
+        text_cursor ahead = in;
+        if (ahead.consume(opening)) return true;
+    }
+    return false;
+}
+
+std::string mqo_numbers_held(int n)
+{
+    if (n == 0) return "no number";
+    return std::to_string(n) + (n == 1 ? " number" : " numbers");
+}
+
+} // namespace mqo_reader_detail
+
+bool mqo_file_reader::read_slot_numbers(text_cursor& in, float* values, int count, int needed, short_slot short_one,
+                                        slot_name slot, std::string_view ends)
 {
     constexpr int most = 8;
     float read[most];
     count = std::min(count, most);
-    const int n = read_numbers(in, read, count);
-    if (n < count && !in.at_end() && ends.find(in.peek()) == std::string_view::npos) {
+    const char* const start = in.position();
+    const int n = read_numbers(in, read, count, slot.group);
+    if (n < count && !mqo_reader_detail::mqo_slot_ends_here(in, slot.group, ends)) {
         warn_no_number(in, slot, in.field_text(ends), false);
         return false;
     }
-    if (n < least) return false;
+    if (n < needed) {
+        warn_too_few(start, slot, n, needed, short_one);
+        if (short_one == short_slot::keeps) return false;
+    }
     std::copy(read, read + n, values);
     return true;
 }
 
 bool mqo_file_reader::read_slot_integer(text_cursor& in, long long& value, slot_name slot, std::string_view ends)
 {
-    in.skip_blanks();
+    // A group's slot stays on its line: its ")" may be missing.
+    if (slot.group) {
+        in.skip_spaces();
+        if (mqo_reader_detail::mqo_slot_ends_here(in, true, ends)) return false;
+    } else {
+        in.skip_blanks();
+    }
     const text_cursor at = in;
     const std::string_view field = in.field_text(ends);
     const text_cursor::field kind = in.integer_field_here(value, ends);
@@ -210,19 +253,82 @@ bool mqo_file_reader::read_slot_integer(text_cursor& in, long long& value, slot_
     return false;
 }
 
+bool mqo_file_reader::read_count(text_cursor& in, long long& value)
+{
+    in.skip_blanks();
+    const text_cursor at = in;
+    if (in.integer_field_here(value, "{}") == text_cursor::field::number) return true;
+    in = at;
+    return false;
+}
+
+template <class Text>
+void mqo_file_reader::warn_at(const char* at, Text text)
+{
+    const auto offset = static_cast<std::size_t>(at - text_.data());
+    const line_locator::place line = lines_.at(offset);
+    if (!read_.slots.shows(line.line)) {
+        read_.slots.count(line.line);
+        return;
+    }
+    read_.slots.add(line.line, "line " + std::to_string(line.line) + " \"" +
+                                   exchange_file::line_excerpt_at(lines_.line_text(line), offset - line.start) +
+                                   "\": " + text());
+}
+
+void mqo_file_reader::close_group(text_cursor& in, slot_name slot)
+{
+    constexpr std::string_view ends = "}";
+    int nesting = 0;
+    for (;;) {
+        in.skip_spaces();
+        if ((nesting == 0 && mqo_reader_detail::mqo_slot_ends_here(in, true, ends)) ||
+            text_cursor::is_line_end(in.peek()) || in.peek() == '}' || in.at_end()) {
+            warn_at(in.position(), [&] {
+                std::string where = "at the end of the line";
+                if (!in.at_end() && !text_cursor::is_line_end(in.peek()))
+                    where = "before \"" + exchange_file::line_excerpt(in.field_text("(")) + "(\"";
+                if (in.peek() == '}') where = "before \"}\"";
+                return "\"" + std::string(slot.name) + "\" of " + slot.owner + " has no \")\": closed " + where;
+            });
+            return;
+        }
+        const char c = in.peek();
+        in.advance(1);
+        if (c == '(') {
+            ++nesting;
+        } else if (c == ')') {
+            if (nesting == 0) return;
+            --nesting;
+        }
+    }
+}
+
 void mqo_file_reader::warn_no_number(const text_cursor& in, slot_name slot, std::string_view field, bool whole)
 {
-    const line_locator::place line = lines_.at(static_cast<std::size_t>(in.position() - text_.data()));
-    read_.warnings.push_back("line " + std::to_string(line.line) + " \"" +
-                             exchange_file::line_excerpt(lines_.line_text(line)) + "\": \"" + std::string(slot.name) +
-                             "\" of " + slot.owner + " holds \"" +
-                             exchange_file::line_excerpt(field) + "\", which is no " +
-                             (whole ? "whole number" : "number") + ": left as it was");
+    warn_at(in.position(), [&] {
+        return "\"" + std::string(slot.name) + "\" of " + slot.owner + " holds \"" + exchange_file::line_excerpt(field) +
+               "\", which is no " + (whole ? "whole number" : "number") + ": left as it was";
+    });
+}
+
+void mqo_file_reader::warn_too_few(const char* at, slot_name slot, int held, int needed, short_slot short_one)
+{
+    warn_at(at, [&] {
+        return "\"" + std::string(slot.name) + "\" of " + slot.owner + " holds " +
+               mqo_reader_detail::mqo_numbers_held(held) + " where " + std::to_string(needed) + " are needed: " +
+               (short_one == short_slot::keeps ? "left as it was" : "the rest taken as 0");
+    });
 }
 
 std::string mqo_file_reader::in_line(const text_cursor& in)
 {
-    return " in line " + std::to_string(lines_.line_number_at(static_cast<std::size_t>(in.position() - text_.data())));
+    return in_line(static_cast<std::size_t>(in.position() - text_.data()));
+}
+
+std::string mqo_file_reader::in_line(std::size_t offset)
+{
+    return " in line " + std::to_string(lines_.line_number_at(offset));
 }
 
 void mqo_file_reader::read_header(text_cursor& in)
@@ -249,7 +355,7 @@ void mqo_file_reader::read_material(text_cursor& in)
 
     std::string name;
     in.skip_blanks();
-    if (!in.quoted(name) || name.empty()) PELARN_THROW(std::runtime_error, "failed to read material name");
+    if (!in.quoted(name) || name.empty()) PELARN_THROW(std::runtime_error, "failed to read material name" + in_line(in));
     m.set_name(name);
 
     // What a warning calls the material.
@@ -284,8 +390,9 @@ void mqo_file_reader::read_material(text_cursor& in)
         }
         text_cursor values(value);
         float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        const auto slot = [&](int count, int least) {
-            return read_slot_numbers(values, v, count, least, {key, owner}, {});
+        // The alpha of "col" is not read: three numbers are all it needs.
+        const auto slot = [&](int count, int needed) {
+            return read_slot_numbers(values, v, count, needed, short_slot::keeps, {key, owner}, {});
         };
         if (key == "col") {
             if (slot(4, 3)) m.set_diffuse_color(color_t<float>(v[0], v[1], v[2]));
@@ -340,11 +447,12 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
     in.consume_after_blanks("{");
 
     std::vector<vertex> vertices;
-    std::vector<face> faces;
-    std::vector<edge> loose_edges;
+    object_faces read;
     vertex_list_cut cut;
     bool has_depth = false;
     long long object_depth = 0;
+    // Where the depth item stands, for a refusal of its value.
+    std::size_t depth_offset = 0;
     // What a warning calls the object: its name, or the name it is given for none.
     const std::string label = "object \"" + text_excerpt(name.empty() ? mesh->name() : name) + "\"";
     // An item's value ends at a blank, a line end or the brace that closes the object.
@@ -354,12 +462,16 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
         if (item.empty() || item == "}") break;
         const auto integer = [&](long long& value) { return read_slot_integer(in, value, {item, label}, item_ends); };
         const auto numbers = [&](float* values, int count) {
-            return read_slot_numbers(in, values, count, count, {item, label}, item_ends);
+            return read_slot_numbers(in, values, count, count, short_slot::keeps, {item, label}, item_ends);
         };
+        const std::size_t item_offset = static_cast<std::size_t>(item.data() - text_.data());
         long long i = 0;
         float f[3];
         if (item == "depth") {
-            if (integer(object_depth)) has_depth = true;
+            if (integer(object_depth)) {
+                has_depth = true;
+                depth_offset = item_offset;
+            }
         } else if (item == "folding") {
             if (integer(i)) mesh->set_expand(i == 0);
         } else if (item == "scale" || item == "rotation" || item == "translation" || item == "color") {
@@ -374,7 +486,7 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
             if (integer(i) && i != 0) mesh->set_mirror_dir(mesh_mirror_dir::x);
         } else if (item == "mirror_axis") {
             if (integer(i)) {
-                if (i < 0 || i > 4) PELARN_THROW(std::invalid_argument, "invalid mesh_mirror_dir");
+                if (i < 0 || i > 4) PELARN_THROW(std::invalid_argument, "invalid mesh_mirror_dir" + in_line(item_offset));
                 mesh->set_mirror_dir(i == 4 ? mesh_mirror_dir::z : static_cast<mesh_mirror_dir>(i));
             }
         } else if (item == "mirror_dis") {
@@ -383,12 +495,12 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
                    item == "lathe" || item == "lathe_axis" || item == "lathe_seg") {
             integer(i);
         } else if (item == "vertex") {
-            read_vertex_chunk(in, vertices, cut);
+            read_vertex_chunk(in, vertices, cut, label);
         } else if (item == "BVertex") {
-            read_bvertex_chunk(in, vertices);
+            read_bvertex_chunk(in, vertices, label);
             cut = vertex_list_cut();
         } else if (item == "face") {
-            read_face_chunk(in, faces, loose_edges, label);
+            read_face_chunk(in, read, label);
         } else if (item == "vertexattr" || item == "Blob") {
             skip_chunk(in);
         }
@@ -396,22 +508,24 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
 
     // Indices are checked once the object is complete: a later vertex chunk replaces
     // the vertices an earlier one gave. A list cut short explains the faces past it.
-    if (cut.cut) report_cut(cut, name.empty() ? mesh->name() : name, vertices.size(), faces, loose_edges);
+    if (cut.cut) report_cut(cut, name.empty() ? mesh->name() : name, vertices.size(), read);
     const auto bad_index = [&](int v) { return v < 0 || v >= static_cast<int>(vertices.size()); };
-    for (const face& fc : faces) {
-        for (int k = 0; k < fc.angle_count; ++k)
-            if (bad_index(fc.vertex_indices[k]))
-                PELARN_THROW(std::runtime_error, "invalid vertex index of a face");
+    for (std::size_t k = 0; k < read.faces.size(); ++k) {
+        const face& fc = read.faces[k];
+        for (int c = 0; c < fc.angle_count; ++c)
+            if (bad_index(fc.vertex_indices[c]))
+                PELARN_THROW(std::runtime_error, "invalid vertex index of a face" + in_line(read.face_offsets[k]));
     }
-    for (const edge& e : loose_edges) {
+    for (std::size_t k = 0; k < read.loose_edges.size(); ++k) {
+        const edge& e = read.loose_edges[k];
         if (bad_index(e.vertex_indices[0]) || bad_index(e.vertex_indices[1]))
-            PELARN_THROW(std::runtime_error, "invalid vertex index of a face");
+            PELARN_THROW(std::runtime_error, "invalid vertex index of a face" + in_line(read.edge_offsets[k]));
     }
     {
         polygon_mesh_elements edit(mesh.get());
         edit.vertices() = std::move(vertices);
-        edit.faces() = std::move(faces);
-        mesh->build_edges(loose_edges);
+        edit.faces() = std::move(read.faces);
+        mesh->build_edges(read.loose_edges);
         exchange_file::close_new_mesh_edit(edit);
     }
 
@@ -422,7 +536,7 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
         if (object_depth == depth + 1) {
             parent = previous;
         } else if (object_depth > depth + 1) {
-            PELARN_THROW(std::runtime_error, "invalid object depth");
+            PELARN_THROW(std::runtime_error, "invalid object depth" + in_line(depth_offset));
         } else if (object_depth < depth && previous) {
             // Parents are the root (null) or meshes of this file.
             model* walk = parent_of(previous);
@@ -443,10 +557,14 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
     return result;
 }
 
-void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices, vertex_list_cut& cut)
+void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices, vertex_list_cut& cut,
+                                        const std::string& object_label)
 {
+    // The count is not used, but read by the rule all the same: "1.5" or "0x3" is
+    // said, and passed over whole, not read from its digits with the rest taken for
+    // a coordinate.
     long long count = 0;
-    in.integer(count);
+    if (!read_slot_integer(in, count, {"vertex", object_label}, "{}")) in.advance(in.field_text("{}").size());
     in.consume_after_blanks("{");
     vertices.clear();
     cut = vertex_list_cut();
@@ -458,11 +576,14 @@ void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& ve
             // The list ends here. The rest of the chunk is passed over, so that the
             // object's other items (its faces) are read on.
             cut.cut = true;
-            const line_locator::place line = lines_.at(static_cast<std::size_t>(in.position() - text_.data()));
+            const auto offset = static_cast<std::size_t>(in.position() - text_.data());
+            const line_locator::place line = lines_.at(offset);
             cut.line = line.line;
-            cut.line_text = std::string(lines_.line_text(line));
-            text_cursor ahead = in;
-            cut.token = std::string(ahead.word());
+            if (read_.cut_lists.shows(line.line)) {
+                cut.line_excerpt = exchange_file::line_excerpt_at(lines_.line_text(line), offset - line.start);
+                text_cursor ahead = in;
+                cut.token = exchange_file::line_excerpt(ahead.word());
+            }
             while (!in.at_end() && in.peek() != '}') in.advance(1);
             in.advance(1);
             return;
@@ -471,68 +592,89 @@ void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& ve
     }
 }
 
+namespace mqo_reader_detail {
+
+// Leaves out the items `past` names, and their offsets beside them; how many.
+template <class Item, class Past>
+std::size_t mqo_leave_out(std::vector<Item>& items, std::vector<std::size_t>& offsets, Past past)
+{
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (past(items[k])) continue;
+        items[kept] = items[k];
+        offsets[kept] = offsets[k];
+        ++kept;
+    }
+    const std::size_t left_out = items.size() - kept;
+    items.resize(kept);
+    offsets.resize(kept);
+    return left_out;
+}
+
+} // namespace mqo_reader_detail
+
 void mqo_file_reader::report_cut(const vertex_list_cut& cut, const std::string& object_name,
-                                 std::size_t vertex_count, std::vector<face>& faces, std::vector<edge>& loose_edges)
+                                 std::size_t vertex_count, object_faces& read)
 {
     const auto past = [vertex_count](int v) { return v >= 0 && static_cast<std::size_t>(v) >= vertex_count; };
-    const std::size_t face_count = faces.size();
-    faces.erase(std::remove_if(faces.begin(), faces.end(),
-                               [&past](const face& f) {
-                                   for (int k = 0; k < f.angle_count; ++k)
-                                       if (past(f.vertex_indices[k])) return true;
-                                   return false;
-                               }),
-                faces.end());
-    const std::size_t edge_count = loose_edges.size();
-    loose_edges.erase(std::remove_if(loose_edges.begin(), loose_edges.end(),
-                                     [&past](const edge& e) {
-                                         return past(e.vertex_indices[0]) || past(e.vertex_indices[1]);
-                                     }),
-                      loose_edges.end());
+    const std::size_t faces_left_out =
+        mqo_reader_detail::mqo_leave_out(read.faces, read.face_offsets, [&past](const face& f) {
+            for (int k = 0; k < f.angle_count; ++k)
+                if (past(f.vertex_indices[k])) return true;
+            return false;
+        });
+    const std::size_t edges_left_out =
+        mqo_reader_detail::mqo_leave_out(read.loose_edges, read.edge_offsets, [&past](const edge& e) {
+            return past(e.vertex_indices[0]) || past(e.vertex_indices[1]);
+        });
+    if (!read_.cut_lists.shows(cut.line)) {
+        read_.cut_lists.count(cut.line);
+        return;
+    }
     const auto plural = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    std::string text = "line " + std::to_string(cut.line) + " \"" + exchange_file::line_excerpt(cut.line_text) +
-                       "\": the vertex list of object \"" + text_excerpt(object_name) +
-                       "\" ends at " +
+    std::string text = "line " + std::to_string(cut.line) + " \"" + cut.line_excerpt +
+                       "\": the vertex list of object \"" + text_excerpt(object_name) + "\" ends at " +
                        (cut.token.empty() ? std::string("the end of the file")
-                                          : "\"" + exchange_file::line_excerpt(cut.token) + "\", which is no number") +
+                                          : "\"" + cut.token + "\", which is no number") +
                        ": " + plural(vertex_count, "vertex", "vertices") + " read";
-    const std::size_t faces_left_out = face_count - faces.size();
-    const std::size_t edges_left_out = edge_count - loose_edges.size();
     if (faces_left_out > 0 || edges_left_out > 0) {
         text += "; left out for naming vertices past them: ";
         if (faces_left_out > 0) text += plural(faces_left_out, "face", "faces");
         if (faces_left_out > 0 && edges_left_out > 0) text += " and ";
         if (edges_left_out > 0) text += plural(edges_left_out, "line", "lines");
     }
-    read_.warnings.push_back(text);
+    read_.cut_lists.add(cut.line, text);
 }
 
-void mqo_file_reader::read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices)
+void mqo_file_reader::read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices,
+                                         const std::string& object_label)
 {
     long long ignored = 0;
-    in.integer(ignored);
+    if (!read_slot_integer(in, ignored, {"BVertex", object_label}, "{}")) in.advance(in.field_text("{}").size());
     in.consume_after_blanks("{");
     for (;;) {
+        in.skip_blanks();
+        const text_cursor at = in;
         const std::string_view token = in.word();
         if (token.empty() || token == "}") return;
         if (token == "weit" || token == "color") {
             skip_chunk(in);
             continue;
         }
-        if (token != "Vector") PELARN_THROW(std::runtime_error, "unknown chunk inside BVertex");
+        if (token != "Vector") PELARN_THROW(std::runtime_error, "unknown chunk inside BVertex" + in_line(at));
         long long n = -1;
         long long bytes = -1;
         const bool read = in.integer(n) && in.consume_after_blanks("[") && in.integer(bytes) && in.consume("]");
         // The count must be what the bytes hold, and the bytes must be in the file.
         constexpr long long record = 12;
         if (!read || n < 0 || bytes < 0 || n > std::numeric_limits<int>::max() || bytes != record * n)
-            PELARN_THROW(std::runtime_error, "invalid byte size of BVertex chunk");
+            PELARN_THROW(std::runtime_error, "invalid byte size of BVertex chunk" + in_line(at));
         in.advance(2);  // the line end after "]", whatever it is
         if (bytes == 0) continue;
         if (static_cast<unsigned long long>(bytes) > in.remaining())
-            PELARN_THROW(std::runtime_error, "invalid byte size of BVertex chunk");
+            PELARN_THROW(std::runtime_error, "invalid byte size of BVertex chunk" + in_line(at));
         const auto* data = reinterpret_cast<const unsigned char*>(in.position());
         vertices.resize(static_cast<std::size_t>(n));
         for (long long i = 0; i < n; ++i) {
@@ -540,7 +682,7 @@ void mqo_file_reader::read_bvertex_chunk(text_cursor& in, std::vector<vertex>& v
             const vector p(mqo_reader_detail::mqo_float_le(r), mqo_reader_detail::mqo_float_le(r + 4),
                            mqo_reader_detail::mqo_float_le(r + 8));
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                PELARN_THROW(std::runtime_error, "invalid vertex position in BVertex chunk");
+                PELARN_THROW(std::runtime_error, "invalid vertex position in BVertex chunk" + in_line(at));
             vertices[static_cast<std::size_t>(i)].pos = p;
             vertices[static_cast<std::size_t>(i)].orgpos = p;
         }
@@ -548,49 +690,57 @@ void mqo_file_reader::read_bvertex_chunk(text_cursor& in, std::vector<vertex>& v
     }
 }
 
-void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges,
-                                      const std::string& object_label)
+void mqo_file_reader::read_face_chunk(text_cursor& in, object_faces& read, const std::string& object_label)
 {
     long long count = 0;
-    in.skip_blanks();
-    if (!in.integer(count)) PELARN_THROW(std::runtime_error, "error in reading face count" + in_line(in));
+    if (!read_count(in, count)) PELARN_THROW(std::runtime_error, "error in reading face count" + in_line(in));
     in.consume_after_blanks("{");
-    // The optional groups of a face: what one holds is read by the number rule, and
-    // the group is closed after a field that is no number, so the next is read on.
-    const auto close_group = [&in] {
-        while (!in.at_end() && in.peek() != ')' && !text_cursor::is_line_end(in.peek())) in.advance(1);
-        in.consume(")");
-    };
     const std::string a_face = "a face of " + object_label;
+    constexpr std::string_view ends = mqo_reader_detail::mqo_field_ends;
+    const slot_name material_slot{"M", a_face, true};
+    const slot_name uv_slot{"UV", a_face, true};
+    const slot_name color_slot{"COL", a_face, true};
     for (long long i = 0; i < count; ++i) {
-        int n = 0;
         in.skip_blanks();
-        if (!in.integer(n)) PELARN_THROW(std::runtime_error, "error in reading vertex count of a face" + in_line(in));
-        if (n < 2 || n > 4) PELARN_THROW(std::runtime_error, "invalid angle count of a face" + in_line(in));
+        const auto entry = static_cast<std::size_t>(in.position() - text_.data());
+        // The corner count by the integer rule: "3.5" is no count of 3.
+        long long corners = 0;
+        if (in.integer_field_here(corners, "V") != text_cursor::field::number)
+            PELARN_THROW(std::runtime_error, "error in reading vertex count of a face" + in_line(entry));
+        if (corners < 2 || corners > 4) PELARN_THROW(std::runtime_error, "invalid angle count of a face" + in_line(entry));
+        const int n = static_cast<int>(corners);
         int indices[4] = {0, 0, 0, 0};
         if (!mqo_reader_detail::mqo_group_opens(in, "V(") || mqo_reader_detail::mqo_read_values(in, indices, n) != n ||
             !in.consume_after_blanks(")"))
             PELARN_THROW(std::runtime_error, "error in reading vertex indices of a face" + in_line(in));
+        const auto opens = [&in](std::string_view opening) { return mqo_reader_detail::mqo_group_opens(in, opening); };
         long long material_number = -1;
         float uvs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        if (mqo_reader_detail::mqo_group_opens(in, "M(")) {
-            read_slot_integer(in, material_number, {"M", a_face}, mqo_reader_detail::mqo_field_ends);
-            close_group();
+        if (opens("M(")) {
+            read_slot_integer(in, material_number, material_slot, ends);
+            close_group(in, material_slot);
         }
-        if (mqo_reader_detail::mqo_group_opens(in, "UV(")) {
-            read_slot_numbers(in, uvs, 2 * n, 0, {"UV", a_face}, mqo_reader_detail::mqo_field_ends);
-            close_group();
+        if (opens("UV(")) {
+            read_slot_numbers(in, uvs, 2 * n, 2 * n, short_slot::takes, uv_slot, ends);
+            close_group(in, uv_slot);
         }
-        if (mqo_reader_detail::mqo_group_opens(in, "COL(")) {
+        if (opens("COL(")) {
             // Read and not used.
-            for (int k = 0; k < n; ++k) {
+            const char* const start = in.position();
+            for (int held = 0; held < n; ++held) {
+                in.skip_spaces();
+                if (mqo_reader_detail::mqo_slot_ends_here(in, true, ends)) {
+                    warn_too_few(start, color_slot, held, n, short_slot::keeps);
+                    break;
+                }
                 long long color = 0;
-                if (!read_slot_integer(in, color, {"COL", a_face}, mqo_reader_detail::mqo_field_ends)) break;
+                if (!read_slot_integer(in, color, color_slot, ends)) break;
             }
-            close_group();
+            close_group(in, color_slot);
         }
         if (n == 2) {
-            loose_edges.emplace_back(indices[0], indices[1]);
+            read.loose_edges.emplace_back(indices[0], indices[1]);
+            read.edge_offsets.push_back(entry);
             continue;
         }
         face f;
@@ -605,7 +755,8 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces,
             f.material = read_.materials[static_cast<std::size_t>(material_number)].material.get();
         f.reverse();
         for (int k = 0; k < n; ++k) f.uv_list[k].v = 1.0f - f.uv_list[k].v;
-        faces.push_back(f);
+        read.faces.push_back(f);
+        read.face_offsets.push_back(entry);
     }
     in.consume_after_blanks("}");
 }
@@ -613,9 +764,11 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces,
 void mqo_file_reader::skip_chunk(text_cursor& in)
 {
     in.consume_after_blanks("{");
+    // An end of the file inside the chunk names the line where the chunk opens.
+    const auto opening = static_cast<std::size_t>(in.position() - text_.data());
     int nesting = 1;
     for (;;) {
-        if (in.at_end()) PELARN_THROW(std::runtime_error, "eof during skipping a chunk");
+        if (in.at_end()) PELARN_THROW(std::runtime_error, "eof during skipping a chunk" + in_line(opening));
         const char c = in.peek();
         in.advance(1);
         if (c == '{') {

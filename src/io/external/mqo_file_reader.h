@@ -20,12 +20,17 @@
 // of its chunk is passed over and the object read on, its faces that name vertices
 // past the end left out, and a warning names the line, the object and what was lost.
 // Every other slot that holds a number (an object item, a material attribute, a
-// face's groups) is read by the same rule, whole numbers by its integer form
-// (text_cursor::integer_field_here): a field there that is no number leaves what
-// the slot had, and a warning names the line, the item and the field; a face's
-// later groups are read on. The header's version and a face's counts and corners
-// carry the structure: a field there that is no number refuses the file naming its
-// line.
+// face's groups, the unused count of a vertex list) is read by the same rule, whole
+// numbers by its integer form (text_cursor::integer_field_here): a field there that
+// is no number leaves what the slot had, and so does a slot that ends before it
+// holds the numbers it needs (a UV group keeps the corners it gives, the rest at 0);
+// a warning names the line, the item and the field. A face's group is closed at its
+// ")" with any nested ones, or, left open, at the next group's opening or the end of
+// its line, with a warning: the groups after it and the next face are read on. The
+// header's version, the counts of materials and faces and a face's corners carry the
+// structure: a field there that is no whole number refuses the file naming its line,
+// as does every other refusal. Warnings are gathered per file (line_warnings), so a
+// file of many bad slots reads in time linear in its size and says a few lines.
 #pragma once
 #include <functional>
 #include <map>
@@ -35,6 +40,7 @@
 #include <vector>
 
 #include "io/external/exchange_file.h"
+#include "io/external/line_warnings.h"
 #include "io/external/numbers_read_as_zero.h"
 #include "materials/texture_type.h"
 #include "models/mesh_records.h"
@@ -67,9 +73,12 @@ public:
         std::vector<exchange_file::imported_model> objects;
         // The lines whose numbers were read as 0.
         numbers_read_as_zero read_as_zero;
-        // What else a warning should tell of the read, in file order, each to be
-        // said of the file ("line 7 ...: the vertex list of object ... ends at ...").
-        std::vector<std::string> warnings;
+        // What else a warning should tell of the read, each to be said of the file:
+        // the slots that hold no number or too few, and the groups left open
+        // ("line 7 ...: \"M\" of a face of object ... holds ..."); the vertex
+        // lists cut short ("line 9 ...: the vertex list of object ... ends at ...").
+        line_warnings slots;
+        line_warnings cut_lists;
     };
 
     // `file_path` is where relative texture names are found.
@@ -93,43 +102,77 @@ private:
     struct vertex_list_cut {
         bool cut = false;
         long long line = 0;
-        std::string line_text;
+        // The warning's quote of the line and the token, built only when the warning
+        // is shown.
+        std::string line_excerpt;
         std::string token;
     };
     // After blanks, a number field by the number rule; false, the cursor after the
     // blanks, when none starts there.
     bool read_number(text_cursor& in, float& value);
-    int read_numbers(text_cursor& in, float* values, int count);
+    // Up to `count` numbers; `on_line`: none past the end of the line.
+    int read_numbers(text_cursor& in, float* values, int count, bool on_line = false);
     // A slot that holds numbers, as a warning names it: its own name and what it
     // belongs to ("facet" of object "o").
     struct slot_name {
         std::string_view name;
         const std::string& owner;
+        // A slot inside a face's group, which the opening of the next group ends too.
+        bool group = false;
     };
+    // What a slot that ends before it holds the numbers it needs does with those it
+    // has: keeps what it had (a colour), or takes them, the rest left as they were
+    // (the uvs of a face).
+    enum class short_slot { keeps, takes };
     // The numbers of a slot, `count` of them at most: after blanks, number fields up
     // to the first that is no number, which is warned of. `values` takes them only
     // when each field read is a number; false, `values` as it was, when one is not.
-    // A slot that ends early (the end of the text, or a byte of `ends`) takes what
-    // it has, when that is at least `least` numbers.
-    bool read_slot_numbers(text_cursor& in, float* values, int count, int least, slot_name slot,
-                           std::string_view ends);
+    // A slot that ends early (the end of the text, a byte of `ends`, another group's
+    // opening) with fewer than `needed` numbers is warned of, and `values` takes
+    // what it has only by short_slot::takes.
+    bool read_slot_numbers(text_cursor& in, float* values, int count, int needed, short_slot short_one,
+                           slot_name slot, std::string_view ends);
     // After blanks, a whole number by the integer form of the rule; false, `value` as
     // it was, when the field is no whole number, which is warned of unless the slot
     // is empty. A field cut short or too large is passed over; one that does not
     // start as a number is left where it stands, for the structure to read.
     bool read_slot_integer(text_cursor& in, long long& value, slot_name slot, std::string_view ends);
+    // After blanks, a count that carries the structure (of materials, of faces): false,
+    // the cursor where the field starts, when the field is no whole number.
+    static bool read_count(text_cursor& in, long long& value);
+    // Whether the cursor stands at the opening of a face's optional group ("UV(").
+    static bool at_group_opening(const text_cursor& in);
+    // After a face group's values: passes over what is left of it up to its ")",
+    // with nested groups; one left open, which the end of the line or the next
+    // group's opening meets first, is warned of and closed there.
+    void close_group(text_cursor& in, slot_name slot);
+    // A warning about the line that holds `at`, its text after the line's quote
+    // built only when the warning is shown.
+    template <class Text>
+    void warn_at(const char* at, Text text);
     // Says that the field at `in` is no number for the slot; it keeps what it had.
     void warn_no_number(const text_cursor& in, slot_name slot, std::string_view field, bool whole);
+    // Says that the slot whose numbers start at `at` ended holding `held` of them.
+    void warn_too_few(const char* at, slot_name slot, int held, int needed, short_slot short_one);
     // The line that holds the cursor, for a refusal: " in line N".
     std::string in_line(const text_cursor& in);
-    void read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices, vertex_list_cut& cut);
+    std::string in_line(std::size_t offset);
+    void read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices, vertex_list_cut& cut,
+                           const std::string& object_label);
+    // The faces and loose edges of an object, each with the offset of its entry in
+    // the text, so that a refusal of its indices names its line.
+    struct object_faces {
+        std::vector<face> faces;
+        std::vector<std::size_t> face_offsets;
+        std::vector<edge> loose_edges;
+        std::vector<std::size_t> edge_offsets;
+    };
     // Leaves out the faces and loose edges of a cut object that name vertices past
     // the end of its list, and says what the cut lost.
     void report_cut(const vertex_list_cut& cut, const std::string& object_name, std::size_t vertex_count,
-                    std::vector<face>& faces, std::vector<edge>& loose_edges);
-    void read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices);
-    void read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges,
-                         const std::string& object_label);
+                    object_faces& read);
+    void read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices, const std::string& object_label);
+    void read_face_chunk(text_cursor& in, object_faces& read, const std::string& object_label);
     void skip_chunk(text_cursor& in);
     model* parent_of(const polygon_mesh* mesh) const;
 

@@ -56,6 +56,7 @@ public:
         while (end < text_.size() && !text_cursor::is_line_end(text_[end])) ++end;
         return text_.substr(line.start, end - line.start);
     }
+    std::size_t size() const { return text_.size(); }
     // How many bytes the questions so far have counted: the cost of finding lines.
     std::size_t bytes_counted() const { return bytes_counted_; }
 
@@ -71,17 +72,20 @@ struct numbers_read_as_zero {
     std::size_t lines = 0;
     long long first_line = 0;
     std::string first_text;
+    // Where the first line's number starts in it, in bytes.
+    std::size_t first_column = 0;
     // not_finite or cut_short: what the first line's number was; none for a field
     // that does not start as a number, which a reader may read as 0 too.
     text_cursor::field first_kind = text_cursor::field::not_finite;
 
     // A line, numbered by the caller, that held such a number; each line once.
-    void note_line(long long line, std::string_view line_text, text_cursor::field kind)
+    void note_line(long long line, std::string_view line_text, text_cursor::field kind, std::size_t column = 0)
     {
         if (lines++ > 0) return;
         first_line = line;
         first_text = std::string(line_text);
         first_kind = kind;
+        first_column = column;
     }
 
     // The line that holds the byte at `offset` of the text `locator` reads. Notes come
@@ -95,7 +99,7 @@ struct numbers_read_as_zero {
             ++lines;
             return;
         }
-        note_line(line.line, locator.line_text(line), kind);
+        note_line(line.line, locator.line_text(line), kind, std::min(offset, locator.size()) - line.start);
     }
 
     // What a later stretch of the same file noted, its lines counted from the
@@ -107,6 +111,7 @@ struct numbers_read_as_zero {
             first_line = line_base + later.first_line;
             first_text = later.first_text;
             first_kind = later.first_kind;
+            first_column = later.first_column;
         }
         lines += later.lines;
     }

@@ -137,18 +137,17 @@ TEST_P(exchange_number_test, in_an_mqo_material_line)
         // A warning quotes the first 40 bytes of a line, its tab as "\t".
         const std::string quoted = "\\t" + line.substr(1, 39) + (line.size() > 40 ? "..." : "");
         if (GetParam().kind == number_kind::no_number) {
-            // An attribute whose value is no number is left as the material has it,
-            // and each is named in a warning.
+            // An attribute whose value is no number is left as the material has it;
+            // the warning names the first, and how many more the line holds.
             const normal_material plain;
             EXPECT_EQ(m->diffuse_color().g, plain.diffuse_color().g);
             EXPECT_EQ(m->diffuse(), plain.diffuse());
             EXPECT_EQ(m->specular_sharpness(), 7.0f);
-            std::vector<std::string> expected;
-            for (const char* item : {"col", "dif"})
-                expected.push_back("\"" + path + "\": line 5 \"" + quoted + "\": \"" + item +
-                                   "\" of material \"m\" holds \"" + GetParam().text +
-                                   "\", which is no number: left as it was");
-            EXPECT_EQ(caught.texts, expected);
+            EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": line 5 \"" + quoted +
+                                                             "\": \"col\" of material \"m\" holds \"" +
+                                                             GetParam().text +
+                                                             "\", which is no number: left as it was (and 1 more "
+                                                             "in this line)"});
             continue;
         }
         EXPECT_EQ(m->diffuse_color().r, 1.0f);

@@ -191,7 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
         no_faces_case{"dxf_no_3dface", "dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n0\nENDSEC\n0\nEOF\n",
                       "the file holds no 3DFACE entity"},
         no_faces_case{"dxf_two_corners", "dxf", "0\nSECTION\n0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n",
-                      "its 3DFACE entities have fewer than three corners each"}),
+                      "its 3DFACE entities have fewer than three corners each"},
+        // Faces are read inside a section only: a whole triangle in a file without one
+        // is said as what it is.
+        no_faces_case{"dxf_no_section", "dxf",
+                      "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n0\nEOF\n",
+                      "the file holds no SECTION"}),
     [](const ::testing::TestParamInfo<no_faces_case>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "io/external/exchange_test.h"
 
@@ -289,12 +290,35 @@ INSTANTIATE_TEST_SUITE_P(
                      "invalid mqo header in line 2"},
         mqo_bad_case{"lower_case", "metasequoia Document\r\nFormat Text Ver 1.0\r\n", false, "invalid mqo header in line 1"},
         mqo_bad_case{"empty", "", false, "invalid mqo header in line 1"},
-        mqo_bad_case{"material_count", "Material x {\r\n}\r\n", true, "failed to read material count"},
-        mqo_bad_case{"material_name", "Material 1 {\r\n\tcol(1 1 1 1)\r\n}\r\n", true, "failed to read material name"},
+        mqo_bad_case{"material_count", "Material x {\r\n}\r\n", true, "failed to read material count in line 17"},
+        // A count is a whole number by the number rule, never read from its leading
+        // digits (which left "Material 0x2" with no materials, its faces with none).
+        mqo_bad_case{"material_count_hex", "Material 0x2 {\r\n\t\"a\"\r\n\t\"b\"\r\n}\r\n", true,
+                     "failed to read material count in line 17"},
+        mqo_bad_case{"material_count_fraction", "Material 1.5 {\r\n\t\"a\"\r\n}\r\n", true,
+                     "failed to read material count in line 17"},
+        mqo_bad_case{"material_count_beyond_range", "Material -2e39 {\r\n}\r\n", true,
+                     "failed to read material count in line 17"},
+        mqo_bad_case{"material_count_exponent", "Material -2e-0 {\r\n}\r\n", true,
+                     "failed to read material count in line 17"},
+        mqo_bad_case{"material_count_too_large", "Material 99999999999999999999 {\r\n}\r\n", true,
+                     "failed to read material count in line 17"},
+        mqo_bad_case{"material_name", "Material 1 {\r\n\tcol(1 1 1 1)\r\n}\r\n", true,
+                     "failed to read material name in line 18"},
         mqo_bad_case{"depth", "Object \"a\" {\r\n\tdepth 0\r\n}\r\nObject \"b\" {\r\n\tdepth 2\r\n}\r\n", true,
-                     "invalid object depth", "object \"b\""},
+                     "invalid object depth in line 21", "object \"b\""},
         mqo_bad_case{"face_count", object_with("\tface {\r\n\t}\r\n"), true, "error in reading face count in line 18",
                      "object \"bad\""},
+        mqo_bad_case{"face_count_hex", object_with("\tface 0x1 {\r\n\t\t3 V(0 1 2)\r\n\t}\r\n"), true,
+                     "error in reading face count in line 18", "object \"bad\""},
+        mqo_bad_case{"face_count_beyond_range", object_with("\tface -2e39 {\r\n\t}\r\n"), true,
+                     "error in reading face count in line 18", "object \"bad\""},
+        mqo_bad_case{"face_count_exponent", object_with("\tface -2e-0 {\r\n\t}\r\n"), true,
+                     "error in reading face count in line 18", "object \"bad\""},
+        mqo_bad_case{"face_count_fraction", object_with("\tface 1.5 {\r\n\t\t3 V(0 1 2)\r\n\t}\r\n"), true,
+                     "error in reading face count in line 18", "object \"bad\""},
+        mqo_bad_case{"corner_count_fraction", object_with("\tface 1 {\r\n\t\t3.5 V(0 1 2)\r\n\t}\r\n"), true,
+                     "error in reading vertex count of a face in line 19", "object \"bad\""},
         mqo_bad_case{"corner_count", object_with("\tface 1 {\r\n\t\tV(0 1 2)\r\n\t}\r\n"), true,
                      "error in reading vertex count of a face in line 19", "object \"bad\""},
         mqo_bad_case{"indices", object_with("\tface 1 {\r\n\t\t3 V(0 1)\r\n\t}\r\n"), true,
@@ -304,24 +328,32 @@ INSTANTIATE_TEST_SUITE_P(
         mqo_bad_case{"index_range",
                      object_with("\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
                                  "\tface 1 {\r\n\t\t3 V(0 1 3)\r\n\t}\r\n"),
-                     true, "invalid vertex index of a face", "object \"bad\""},
+                     true, "invalid vertex index of a face in line 24", "object \"bad\""},
         mqo_bad_case{"negative_index", object_with("\tvertex 1 {\r\n\t\t0 0 0\r\n\t}\r\n\tface 1 {\r\n\t\t2 V(0 -1)\r\n\t}\r\n"),
-                     true, "invalid vertex index of a face", "object \"bad\""},
+                     true, "invalid vertex index of a face in line 22", "object \"bad\""},
+        // The face that names no vertex, after a list cut short left out the ones past it.
+        mqo_bad_case{"index_after_a_cut",
+                     object_with("\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\tx\r\n\t}\r\n"
+                                 "\tface 3 {\r\n\t\t3 V(0 1 2)\r\n\t\t2 V(0 2)\r\n\t\t2 V(1 -1)\r\n\t}\r\n"),
+                     true, "invalid vertex index of a face in line 26", "object \"bad\""},
         mqo_bad_case{"bvertex_size", object_with(bvertex_chunk(3, 35, {0, 0, 0, 1, 0, 0, 0, 1, 0})), true,
-                     "invalid byte size of BVertex chunk", "object \"bad\""},
+                     "invalid byte size of BVertex chunk in line 19", "object \"bad\""},
         mqo_bad_case{"bvertex_negative", object_with("\tBVertex 1 {\r\n\t\tVector -1 [-12]\r\n\t}\r\n"), true,
-                     "invalid byte size of BVertex chunk", "object \"bad\""},
+                     "invalid byte size of BVertex chunk in line 19", "object \"bad\""},
         mqo_bad_case{"bvertex_overflow",
                      object_with("\tBVertex 1 {\r\n\t\tVector 1537228672809129301 [-1"
                                  "8446744073709551604]\r\n\t}\r\n"),
-                     true, "invalid byte size of BVertex chunk", "object \"bad\""},
+                     true, "invalid byte size of BVertex chunk in line 19", "object \"bad\""},
         mqo_bad_case{"bvertex_beyond_the_file", object_with("\tBVertex 1 {\r\n\t\tVector 100000000 [1200000000]\r\n"),
-                     true, "invalid byte size of BVertex chunk", "object \"bad\""},
+                     true, "invalid byte size of BVertex chunk in line 19", "object \"bad\""},
         mqo_bad_case{"bvertex_chunk", object_with("\tBVertex 1 {\r\n\t\tNormal 1 [12]\r\n\t}\r\n"), true,
-                     "unknown chunk inside BVertex", "object \"bad\""},
-        mqo_bad_case{"skip", "Object \"bad\" {\r\n\tBlob {\r\n\t\t{ }\r\n", true, "eof during skipping a chunk",
+                     "unknown chunk inside BVertex in line 19", "object \"bad\""},
+        mqo_bad_case{"bvertex_position", object_with(bvertex_chunk(1, 12, {0, std::numeric_limits<float>::infinity(), 0})),
+                     true, "invalid vertex position in BVertex chunk in line 19", "object \"bad\""},
+        mqo_bad_case{"skip", "Object \"bad\" {\r\n\tBlob {\r\n\t\t{ }\r\n", true, "eof during skipping a chunk in line 18",
                      "object \"bad\""},
-        mqo_bad_case{"mirror_axis", object_with("\tmirror_axis 7\r\n"), true, "invalid mesh_mirror_dir", "object \"bad\""}),
+        mqo_bad_case{"mirror_axis", object_with("\tmirror_axis 7\r\n"), true, "invalid mesh_mirror_dir in line 18",
+                     "object \"bad\""}),
     [](const ::testing::TestParamInfo<mqo_bad_case>& info) { return std::string(info.param.name); });
 
 // A slot of the file that holds a number: the line that holds it, with "@" where the
@@ -336,6 +368,8 @@ struct mqo_slot_case {
     const char* item;
     bool whole;
     std::function<void(const polygon_mesh& b, const normal_material& m)> keeps;
+    // For a line without "@": what the warning says after the line's quote.
+    const char* said = nullptr;
 };
 
 void PrintTo(const mqo_slot_case& c, std::ostream* os) { *os << c.name; }
@@ -343,6 +377,12 @@ void PrintTo(const mqo_slot_case& c, std::ostream* os) { *os << c.name; }
 class mqo_slot_test : public mqo_file_handler_test, public ::testing::WithParamInterface<mqo_slot_case> {
 protected:
     // Object "b" under "a" at depth 1, with two faces; the second names material "n".
+    static std::string file_text(const mqo_slot_case& c, const std::string& line)
+    {
+        return file_text(c.place == mqo_slot_case::material ? line : " \"m\"",
+                         c.place == mqo_slot_case::object_item ? line : " shading 1",
+                         c.place == mqo_slot_case::face_groups ? line : "M(0) UV(0 0 1 0 1 1)");
+    }
     static std::string file_text(const std::string& material_line, const std::string& object_item,
                                  const std::string& face_groups)
     {
@@ -353,36 +393,23 @@ protected:
                "\n vertex 3 {\n  0 0 0\n  1 0 0\n  0 1 0\n }\n face 2 {\n  3 V(0 1 2) " + face_groups +
                "\n  3 V(0 2 1) M(1)\n }\n}\nEof\n";
     }
-};
 
-// Every slot that holds a number, given a field that is no number: the slot keeps
-// what it had, a warning names the file, the line, the slot and the field, and the
-// rest of the file is read as written (the face's later groups, the next face, the
-// next material).
-TEST_P(mqo_slot_test, a_field_that_is_no_number_keeps_the_slot_and_is_warned)
-{
-    const mqo_slot_case& c = GetParam();
-    for (const char* spelling : {"+-1", "+-0", "+-.5", "+-nan", "x", "-+1", "++1", "--1"}) {
-        SCOPED_TRACE(spelling);
-        reset();
-        std::string line = c.line;
-        line.replace(line.find('@'), 1, spelling);
-        const std::string text =
-            file_text(c.place == mqo_slot_case::material ? line : " \"m\"",
-                      c.place == mqo_slot_case::object_item ? line : " shading 1",
-                      c.place == mqo_slot_case::face_groups ? line : "M(0) UV(0 0 1 0 1 1)");
-        const std::string path = write_file("in.mqo", text);
-        caught_warnings caught;
-        doc().import_other_file(path);
-        // The whole line that holds the slot, quoted by its first 40 bytes.
+    // The warning about `line` of `text` read from `path`: the file, the line's number
+    // and its quote by the first 40 bytes, then `said`.
+    static std::string warning_about(const std::string& path, const std::string& text, const std::string& line,
+                                     const std::string& said)
+    {
         const std::size_t start = text.rfind('\n', text.find(line)) + 1;
         const std::string whole_line = text.substr(start, text.find('\n', start) - start);
         const std::string quoted = whole_line.size() > 40 ? whole_line.substr(0, 40) + "..." : whole_line;
-        const auto line_number = std::count(text.begin(), text.begin() + start, '\n') + 1;
-        EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": line " + std::to_string(line_number) +
-                                                         " \"" + quoted + "\": " + c.item + " holds \"" + spelling +
-                                                         "\", which is no " + (c.whole ? "whole number" : "number") +
-                                                         ": left as it was"});
+        const auto line_number = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1;
+        return "\"" + path + "\": line " + std::to_string(line_number) + " \"" + quoted + "\": " + said;
+    }
+
+    // What every case keeps besides its slot: both materials, the second "n" blue,
+    // and b's two faces, the second with material "n".
+    static void expect_the_rest_read(const mqo_slot_case& c)
+    {
         const std::vector<normal_material*> mats = materials_read();
         ASSERT_EQ(mats.size(), 2u);
         EXPECT_EQ(mats[1]->diffuse_color(), color_t<float>(0, 0, 1));
@@ -392,6 +419,53 @@ TEST_P(mqo_slot_test, a_field_that_is_no_number_keeps_the_slot_and_is_warned)
         EXPECT_EQ(b->faces()[1].material, mats[1]);
         c.keeps(*b, *mats[0]);
     }
+};
+
+// Every slot that holds a number, given a field that is no number: the slot keeps
+// what it had, a warning names the file, the line, the slot and the field, and the
+// rest of the file is read as written (the face's later groups, the next face, the
+// next material).
+TEST_P(mqo_slot_test, a_field_that_is_no_number_keeps_the_slot_and_is_warned)
+{
+    const mqo_slot_case& c = GetParam();
+    std::vector<const char*> spellings = {"+-1", "+-0", "+-.5", "+-nan", "x", "-+1", "++1", "--1"};
+    // Numbers that are no whole numbers, never read from their leading digits.
+    if (c.whole) spellings.insert(spellings.end(), {"1.5", "0x1", "-2e39", "-2e-0", "1e0", "99999999999999999999"});
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        reset();
+        std::string line = c.line;
+        line.replace(line.find('@'), 1, spelling);
+        const std::string text = file_text(c, line);
+        const std::string path = write_file("in.mqo", text);
+        caught_warnings caught;
+        doc().import_other_file(path);
+        EXPECT_EQ(caught.texts, std::vector<std::string>{warning_about(
+                                    path, text, line,
+                                    c.item + std::string(" holds \"") + spelling + "\", which is no " +
+                                        (c.whole ? "whole number" : "number") + ": left as it was")});
+        expect_the_rest_read(c);
+    }
+}
+
+class mqo_slot_edge_test : public mqo_slot_test {};
+
+// A slot that ends before it holds the numbers it needs, and a face's group left open
+// or nested: each is warned naming its line, the slot keeps what it had (a UV group
+// the corners it gives), and the groups after it and the next face are read as
+// written.
+TEST_P(mqo_slot_edge_test, is_warned_and_what_follows_is_read_as_written)
+{
+    const mqo_slot_case& c = GetParam();
+    const std::string text = file_text(c, c.line);
+    const std::string path = write_file("in.mqo", text);
+    caught_warnings caught;
+    doc().import_other_file(path);
+    if (c.said)
+        EXPECT_EQ(caught.texts, std::vector<std::string>{warning_about(path, text, c.line, c.item + std::string(" ") + c.said)});
+    else
+        EXPECT_EQ(caught.texts, std::vector<std::string>{});
+    expect_the_rest_read(c);
 }
 
 // The first face as the file gives it (M(0) UV(0 0 1 0 1 1)) keeps its material and uvs.
@@ -437,6 +511,10 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); }},
         mqo_slot_case{"patch", mqo_slot_case::object_item, " patch @", "\"patch\" of object \"b\"", true,
                       [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); }},
+        // The count of a vertex list is not used; the field is passed over whole, not
+        // read from its digits with the rest taken for a coordinate.
+        mqo_slot_case{"vertex_count", mqo_slot_case::object_item, " vertex @ {\n  5 5 5\n }", "\"vertex\" of object \"b\"",
+                      true, [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); }},
         mqo_slot_case{"col", mqo_slot_case::material, " \"m\" col(@ 0 0 1) dif(0.25)", "\"col\" of material \"m\"",
                       false,
                       [](const polygon_mesh&, const normal_material& m) {
@@ -483,6 +561,99 @@ INSTANTIATE_TEST_SUITE_P(
         mqo_slot_case{"color_group", mqo_slot_case::face_groups, "M(0) UV(0 0 1 0 1 1) COL(@ 1 1)",
                       "\"COL\" of a face of object \"b\"", true,
                       [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); }}),
+    [](const ::testing::TestParamInfo<mqo_slot_case>& info) { return std::string(info.param.name); });
+
+// The first face with the material "m" and the uvs given in file order (u v per
+// corner), as it is stored: turned over, v flipped.
+void expect_first_face_with(const polygon_mesh& b, const normal_material* m, std::vector<float> file_uvs)
+{
+    const face& f = b.faces()[0];
+    EXPECT_EQ(f.material, m);
+    for (int k = 0; k < 3; ++k) {
+        const int corner = 2 - k;
+        EXPECT_EQ(f.uv_list[k], uv(file_uvs[2 * corner], 1.0f - file_uvs[2 * corner + 1])) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    edges, mqo_slot_edge_test,
+    ::testing::Values(
+        mqo_slot_case{"col_of_two", mqo_slot_case::material, " \"m\" col(0 1) dif(0.25)", "\"col\" of material \"m\"",
+                      false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.diffuse_color(), normal_material().diffuse_color());
+                          EXPECT_EQ(m.diffuse(), 0.25f) << "the attribute after it";
+                      },
+                      "holds 2 numbers where 3 are needed: left as it was"},
+        mqo_slot_case{"col_empty", mqo_slot_case::material, " \"m\" col( ) dif(0.25)", "\"col\" of material \"m\"",
+                      false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.diffuse_color(), normal_material().diffuse_color());
+                          EXPECT_EQ(m.diffuse(), 0.25f);
+                      },
+                      "holds no number where 3 are needed: left as it was"},
+        // The alpha is not read: three numbers are a colour.
+        mqo_slot_case{"col_of_three", mqo_slot_case::material, " \"m\" col(1 0.5 0)", "", false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.diffuse_color(), color_t<float>(1, 0.5f, 0));
+                      }},
+        mqo_slot_case{"uv_of_fewer_corners", mqo_slot_case::face_groups, "M(0) UV(0.25 0.5 1 0)",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) {
+                          expect_first_face_with(b, &m, {0.25f, 0.5f, 1, 0, 0, 0});
+                      },
+                      "holds 4 numbers where 6 are needed: the rest taken as 0"},
+        // A group that the line's end leaves open and short takes no number of the
+        // next line: the next face is read as written.
+        mqo_slot_case{"uv_of_fewer_corners_open_at_the_line_end", mqo_slot_case::face_groups, "M(0) UV(0.25 0.5 1 0",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) {
+                          expect_first_face_with(b, &m, {0.25f, 0.5f, 1, 0, 0, 0});
+                      },
+                      "holds 4 numbers where 6 are needed: the rest taken as 0 (and 1 more in this line)"},
+        mqo_slot_case{"uv_of_an_odd_count", mqo_slot_case::face_groups, "M(0) UV(0.25 0.5 1 0 0.75) COL(1 1 1)",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) {
+                          expect_first_face_with(b, &m, {0.25f, 0.5f, 1, 0, 0.75f, 0});
+                      },
+                      "holds 5 numbers where 6 are needed: the rest taken as 0"},
+        mqo_slot_case{"color_group_of_fewer_corners", mqo_slot_case::face_groups, "M(0) UV(0 0 1 0 1 1) COL(1 1)",
+                      "\"COL\" of a face of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); },
+                      "holds 2 numbers where 3 are needed: left as it was"},
+        mqo_slot_case{"material_group_left_open", mqo_slot_case::face_groups, "M(0 UV(0 0 1 0 1 1)",
+                      "\"M\" of a face of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); },
+                      "has no \")\": closed before \"UV(\""},
+        mqo_slot_case{"material_group_open_at_the_line_end", mqo_slot_case::face_groups, "M(0",
+                      "\"M\" of a face of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_with(b, &m, {0, 0, 0, 0, 0, 0}); },
+                      "has no \")\": closed at the end of the line"},
+        mqo_slot_case{"uv_group_left_open", mqo_slot_case::face_groups, "M(0) UV(0 0 1 0 1 1 COL(1 1 1)",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); },
+                      "has no \")\": closed before \"COL(\""},
+        mqo_slot_case{"uv_group_open_at_the_line_end", mqo_slot_case::face_groups, "M(0) UV(0 0 1 0 1 1",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); },
+                      "has no \")\": closed at the end of the line"},
+        mqo_slot_case{"color_group_open_at_the_line_end", mqo_slot_case::face_groups, "M(0) UV(0 0 1 0 1 1) COL(1 1 1",
+                      "\"COL\" of a face of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); },
+                      "has no \")\": closed at the end of the line"},
+        // A nested group is passed over whole: the groups after it are read.
+        mqo_slot_case{"material_group_nested", mqo_slot_case::face_groups, "M((0)) UV(0 0 1 0 1 1)",
+                      "\"M\" of a face of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material&) {
+                          expect_first_face_with(b, nullptr, {0, 0, 1, 0, 1, 1});
+                      },
+                      "holds \"(0\", which is no whole number: left as it was"},
+        mqo_slot_case{"uv_group_nested", mqo_slot_case::face_groups, "M(0) UV((0 0) 1 0 1 1) COL(1 1 1)",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) {
+                          expect_first_face_with(b, &m, {0, 0, 0, 0, 0, 0});
+                      },
+                      "holds \"(0\", which is no number: left as it was"}),
     [](const ::testing::TestParamInfo<mqo_slot_case>& info) { return std::string(info.param.name); });
 
 TEST_F(mqo_file_handler_test, a_missing_file_fails_with_its_path)

@@ -1,0 +1,122 @@
+// What an MQO import says of slots that hold no number, or too few: one message per
+// file of a few lines however many slots are wrong, each line quoted where its slot
+// stands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/external/exchange_test.h"
+
+namespace pelarn::test {
+namespace {
+
+class mqo_warning_test : public exchange_test {
+protected:
+    // The file with the standard header in front.
+    std::string mqo_file(const std::string& body) const
+    {
+        return write_file("in.mqo", "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n" + body);
+    }
+
+    static polygon_mesh* mesh_named(const std::string& name)
+    {
+        for (polygon_mesh* m : meshes())
+            if (m->name() == name) return m;
+        return nullptr;
+    }
+};
+
+// An item's value ends at the brace that closes its object, which closes it: the
+// objects after it are read as written, and a slot that the brace ends too early is
+// warned of.
+TEST_F(mqo_warning_test, an_item_value_ends_at_the_brace_that_closes_its_object)
+{
+    const std::string path = mqo_file("Object \"a\" {\n depth 0}\nObject \"b\" {\n depth 1 facet 30}\n"
+                                      "Object \"c\" {\n depth 1\n scale 1 1}\nObject \"d\" {\n depth 0 }\nEof\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    const std::vector<polygon_mesh*> m = meshes();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(mesh_named("b")->parent(), mesh_named("a"));
+    EXPECT_EQ(mesh_named("c")->parent(), mesh_named("a"));
+    EXPECT_EQ(mesh_named("d")->parent(), model::root());
+    EXPECT_FLOAT_EQ(mesh_named("b")->crease_angle(), 30.0f);
+    EXPECT_EQ(caught.texts,
+              (std::vector<std::string>{"\"" + path + "\": line 10 \" scale 1 1}\": \"scale\" of object \"c\" holds 2 "
+                                        "numbers where 3 are needed: left as it was",
+                                        "no faces read from '" + path + "': its Object chunks hold no face with three "
+                                        "or four corners"}));
+}
+
+// An MQO text of one object whose face chunk holds `faces` triangles, each with the
+// groups `groups` after its corners.
+std::string mqo_faces_with(int faces, const std::string& groups)
+{
+    std::string text = "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n"
+                       "\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface " +
+                       std::to_string(faces) + " {\n";
+    for (int i = 0; i < faces; ++i) text += "\t\t3 V(0 1 2) " + groups + "\n";
+    return text + "\t}\n}\nEof\n";
+}
+
+// However many slots a file holds that are no number, its warning is one message of a
+// few lines: the first lines that hold one, then how many more lines did.
+TEST_F(mqo_warning_test, many_bad_slots_are_said_in_one_message_of_a_few_lines)
+{
+    constexpr int faces = 20000;
+    const std::string path = write_file("many.mqo", mqo_faces_with(faces, "COL(1.0 1.0 1.0)"));
+    caught_warnings caught;
+    doc().import_other_file(path);
+    ASSERT_EQ(meshes().size(), 1u);
+    EXPECT_EQ(meshes()[0]->face_count(), faces);
+    std::string expected;
+    for (int line = 11; line < 14; ++line) {
+        expected += "\"" + path + "\": line " + std::to_string(line) +
+                    " \"\\t\\t3 V(0 1 2) COL(1.0 1.0 1.0)\": \"COL\" of a face of object \"o\" holds \"1.0\", which "
+                    "is no whole number: left as it was" +
+                    (line < 13 ? "\n" : "");
+    }
+    expected += " (and in " + std::to_string(faces - 3) + " more lines)";
+    EXPECT_EQ(caught.texts, std::vector<std::string>{expected});
+}
+
+// One line of many bad items: one line of the message, with how many more the line
+// holds.
+TEST_F(mqo_warning_test, a_line_of_many_bad_items_is_said_in_one_line)
+{
+    constexpr int items = 32000;
+    std::string line = " ";
+    for (int i = 0; i < items; ++i) line += "facet x ";
+    const std::string path = mqo_file("Object \"o\" {\n" + line +
+                                      "\n vertex 3 {\n  0 0 0\n  1 0 0\n  0 1 0\n }\n face 1 {\n  3 V(0 1 2)\n }\n}\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    ASSERT_EQ(meshes().size(), 1u);
+    EXPECT_EQ(meshes()[0]->face_count(), 1);
+    EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": line 5 \"" + line.substr(0, 40) +
+                                                     "...\": \"facet\" of object \"o\" holds \"x\", which is no "
+                                                     "number: left as it was (and " +
+                                                     std::to_string(items - 1) + " more in this line)"});
+}
+
+// A warning quotes its line where the slot stands: a long material line or face
+// entry is quoted from a little before the slot, after "...".
+TEST_F(mqo_warning_test, a_warning_quotes_the_line_where_its_slot_stands)
+{
+    const std::string material_line = "\t\"m\" dif(0.800) amb(0.600) emi(0.000) spc(0.000) power(5.00) col(1 1 inf 1)";
+    const std::string face_line = "\t\t3 V(0 1 2) M(0) UV(0.000 0.000 1.000 0.000 1.000 1.000) COL(4294967295 1 x)";
+    const std::string path = mqo_file("Material 1 {\n" + material_line +
+                                      "\n}\nObject \"o\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+                                      "\tface 1 {\n" + face_line + "\n\t}\n}\nEof\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    ASSERT_EQ(caught.texts.size(), 2u);
+    EXPECT_EQ(caught.texts[0], "\"" + path + "\": line 5 \"...power(5.00) col(1 1 inf 1)\" holds a number that is not "
+                               "finite as a float, read as 0");
+    EXPECT_EQ(caught.texts[1], "\"" + path + "\": line 14 \"...COL(4294967295 1 x)\": \"COL\" of a face of object "
+                               "\"o\" holds \"x\", which is no whole number: left as it was");
+}
+
+} // namespace
+} // namespace pelarn::test
