@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace pelarn {
 
@@ -272,6 +273,10 @@ double merge_cost(const weighed_colours& a, const weighed_colours& b)
     return a.weight * b.weight / (a.weight + b.weight) * distance;
 }
 
+// Merges that cost within this share of each other count as costing the same
+// (rounding apart).
+constexpr double merge_cost_tie = 1e-9;
+
 // Merges the groups, the cheapest pair each time, until at most `count` are left.
 // Each group remembers its cheapest partner; a merge leaves every other group's
 // partner as cheap as it was (Ward's rule never makes a merged group nearer to a third
@@ -294,12 +299,35 @@ std::vector<weighed_colours> merge_nearest(std::vector<weighed_colours> groups, 
             }
         }
     };
+    // Of merges that cost the same (a grid of colours a level apart), the one whose
+    // cost falls on the channels that have lost least so far: so no channel takes
+    // them all.
+    double lost[3] = {0, 0, 0};
+    const auto lost_on = [&](std::size_t i, double* channels) {
+        const weighed_colours &a = groups[i], &b = groups[partner[i]];
+        const double scale = a.weight * b.weight / (a.weight + b.weight);
+        double weighed = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = a.mean(c) - b.mean(c);
+            channels[c] = scale * d * d;
+            weighed += lost[c] * channels[c];
+        }
+        return weighed;
+    };
     for (std::size_t i = 0; i < n; ++i) look(i);
     for (std::size_t left = n; left > count; --left) {
         std::size_t i = n;
-        for (std::size_t k = 0; k < n; ++k)
-            if (alive[k] && partner[k] < n && (i == n || cost[k] < cost[i])) i = k;
+        double channels[3];
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!alive[k] || partner[k] == n) continue;
+            if (i == n || cost[k] < cost[i] * (1 - merge_cost_tie))
+                i = k;
+            else if (cost[k] <= cost[i] * (1 + merge_cost_tie) && lost_on(k, channels) < lost_on(i, channels))
+                i = k;
+        }
         if (i == n) break;
+        lost_on(i, channels);
+        for (int c = 0; c < 3; ++c) lost[c] += channels[c];
         const std::size_t j = partner[i];
         groups[i].add(groups[j]);
         alive[j] = 0;
@@ -318,7 +346,7 @@ constexpr std::size_t groups_per_palette_colour = 4;
 
 // Rounds of moving each colour to its nearest entry and each entry to its colours'
 // mean; they end sooner where no entry moves. The first few gain the most.
-constexpr int most_refining_rounds = 4;
+constexpr int most_refining_rounds = 2;
 
 // The entry of `palette` nearest `colour`, the first of equals: each entry looked at,
 // which for the few groups the rounds move costs less than listing the blocks of
@@ -434,16 +462,18 @@ std::size_t nearest_palette_entry::of(const unsigned char* rgb)
 {
     const std::size_t block = std::size_t(rgb[0] >> 3) << 10 | std::size_t(rgb[1] >> 3) << 5 | (rgb[2] >> 3);
     if (block_start_[block] == unlisted) list_block(block);
-    const unsigned char* candidate = candidates_.data() + block_start_[block];
-    std::size_t best = candidate[0];
+    const std::size_t start = block_start_[block];
+    std::size_t best = candidates_[start];
     int best_distance = std::numeric_limits<int>::max();
-    for (std::size_t k = 0; k < block_count_[block]; ++k) {
-        const palette_colour& p = palette_[candidate[k]];
+    for (std::size_t k = start; k < start + block_count_[block]; ++k) {
+        // The candidates come nearest the block first: none after this one can be nearer.
+        if (candidate_bound_[k] > best_distance) break;
+        const palette_colour& p = palette_[candidates_[k]];
         const int dr = p.r - rgb[0], dg = p.g - rgb[1], db = p.b - rgb[2];
         const int distance = dr * dr + dg * dg + db * db;
-        if (distance < best_distance) {
+        if (distance < best_distance || (distance == best_distance && candidates_[k] < best)) {
             best_distance = distance;
-            best = candidate[k];
+            best = candidates_[k];
         }
     }
     return best;
@@ -454,7 +484,7 @@ void nearest_palette_entry::list_block(std::size_t block)
     const int low[3] = {int(block >> 10) << 3, int((block >> 5) & 31) << 3, int(block & 31) << 3};
     // An entry may be nearest a colour of the block only where its nearest point of the
     // block is no farther than some entry's farthest.
-    std::vector<int> nearest_part(palette_.size());
+    std::vector<std::pair<int, std::size_t>> listed(palette_.size());
     int bound = std::numeric_limits<int>::max();
     for (std::size_t e = 0; e < palette_.size(); ++e) {
         const int value[3] = {palette_[e].r, palette_[e].g, palette_[e].b};
@@ -466,13 +496,18 @@ void nearest_palette_entry::list_block(std::size_t block)
             near += outside * outside;
             far += farthest * farthest;
         }
-        nearest_part[e] = near;
+        listed[e] = {near, e};
         bound = std::min(bound, far);
     }
+    listed.erase(std::remove_if(listed.begin(), listed.end(), [bound](const auto& l) { return l.first > bound; }),
+                 listed.end());
+    std::sort(listed.begin(), listed.end());
     block_start_[block] = static_cast<std::uint32_t>(candidates_.size());
-    for (std::size_t e = 0; e < palette_.size(); ++e)
-        if (nearest_part[e] <= bound) candidates_.push_back(static_cast<unsigned char>(e));
-    block_count_[block] = static_cast<std::uint16_t>(candidates_.size() - block_start_[block]);
+    for (const auto& [near, e] : listed) {
+        candidates_.push_back(static_cast<unsigned char>(e));
+        candidate_bound_.push_back(near);
+    }
+    block_count_[block] = static_cast<std::uint16_t>(listed.size());
 }
 
 } // namespace pelarn

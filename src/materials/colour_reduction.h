@@ -69,7 +69,9 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
 
 // The entry of a palette (of at most 256 colours) nearest a colour by squared distance,
 // the first of equals. Each of the 32,768 blocks of 8 x 8 x 8 colours keeps, once a
-// colour in it is asked for, the few entries that may be nearest something in it.
+// colour in it is asked for, the few entries that may be nearest something in it,
+// nearest the block first, so that a look-up ends at the first entry farther from the
+// block than the best found is from the colour.
 class nearest_palette_entry {
 public:
     explicit nearest_palette_entry(const std::vector<palette_colour>& palette);
@@ -82,6 +84,8 @@ private:
     std::vector<std::uint32_t> block_start_;
     std::vector<std::uint16_t> block_count_;
     std::vector<unsigned char> candidates_;
+    // Each candidate's squared distance from its block.
+    std::vector<int> candidate_bound_;
 };
 
 } // namespace pelarn

@@ -94,6 +94,8 @@ void fit_for_gif_writer(wxImage& picture)
     nearest_palette_entry nearest(std::vector<palette_colour>(palette.begin(), palette.begin() + opaque_entries));
     unsigned char* to = written.GetData();
     const unsigned char* last = nullptr;
+    std::size_t last_entry = 0;
+    std::vector<std::size_t> taken(palette.size(), 0);
     for (std::size_t i = 0; i < pixels.count; ++i, to += 3) {
         const unsigned char* from = pixels.rgb + 3 * i;
         if (pixels.transparent(i)) {
@@ -108,12 +110,23 @@ void fit_for_gif_writer(wxImage& picture)
         } else if (fits) {
             std::copy(from, from + 3, to);
         } else {
-            const palette_colour& colour = palette[nearest.of(from)];
-            to[0] = colour.r;
-            to[1] = colour.g;
-            to[2] = colour.b;
+            last_entry = nearest.of(from);
+            to[0] = palette[last_entry].r;
+            to[1] = palette[last_entry].g;
+            to[2] = palette[last_entry].b;
         }
+        ++taken[last_entry];
         last = from;
+    }
+    // The writer looks each pixel's colour up entry by entry from the first: the
+    // colours most pixels take come first (the transparent entry stays last).
+    if (!fits) {
+        std::vector<std::size_t> order(opaque_entries);
+        for (std::size_t e = 0; e < order.size(); ++e) order[e] = e;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return taken[a] > taken[b]; });
+        std::vector<palette_colour> ordered;
+        for (const std::size_t e : order) ordered.push_back(palette[e]);
+        std::copy(ordered.begin(), ordered.end(), palette.begin());
     }
     written.SetPalette(toolkit_palette(palette));
     if (used.transparent) written.SetMaskColour(transparent_colour.r, transparent_colour.g, transparent_colour.b);
