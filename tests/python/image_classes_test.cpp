@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
 // byte-equal, and each reads back, by the toolkit alone, with the pixels the toolkit
 // alone reads from the original (the colours, but for a transparent pixel's, which
 // the XPM writer does not keep; the alpha too in a format that holds it; and in a GIF
-// which pixels are transparent). A GIF is written from the palette of the pictures
+// which pixels are transparent, those of alpha below half among them). A GIF is written from the palette of the pictures
 // with one (masked icons and cursors too, whose transparent pixels take a colour of no
 // entry), and from the pictures' own colours for the others, which have few. (The
 // toolkit's icon and cursor writers change colours of their own; JPEG loses them.)
@@ -411,9 +411,14 @@ TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_s
         for (int y = 0; y < loaded.GetHeight(); ++y)
             for (int x = 0; x < loaded.GetWidth(); ++x) {
                 const int r = loaded.GetRed(x, y), g = loaded.GetGreen(x, y), b = loaded.GetBlue(x, y);
-                const bool masked =
-                    loaded.HasMask() && r == loaded.GetMaskRed() && g == loaded.GetMaskGreen() && b == loaded.GetMaskBlue();
+                // A GIF keeps a pixel of alpha below half as a transparent one.
+                const bool clear = format == "gif" && loaded.HasAlpha() && loaded.GetAlpha(x, y) < 128;
+                const bool masked = clear || (loaded.HasMask() && r == loaded.GetMaskRed() &&
+                                              g == loaded.GetMaskGreen() && b == loaded.GetMaskBlue());
                 differing += !masked && (back.GetRed(x, y) != r || back.GetGreen(x, y) != g || back.GetBlue(x, y) != b);
+                differing += clear && !(back.HasMask() && back.GetRed(x, y) == back.GetMaskRed() &&
+                                        back.GetGreen(x, y) == back.GetMaskGreen() &&
+                                        back.GetBlue(x, y) == back.GetMaskBlue());
             }
         EXPECT_EQ(differing, 0u) << "pixels read back with other colours";
         if (format == "gif" && loaded.HasMask()) {
