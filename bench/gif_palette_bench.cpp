@@ -121,7 +121,8 @@ picture render_like(int width, int height)
             const double u = double(x) / width, v = double(y) / height;
             const bool wall = u < 0.3, floor = v > 0.7;
             const double shade = 0.35 + 0.65 * std::exp(-((u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4)) * 6);
-            const double base[3] = {wall ? 190 : floor ? 170 : 200, wall ? 40 : floor ? 160 : 195, wall ? 35 : floor ? 140 : 185};
+            const double base[3] = {wall ? 190.0 : floor ? 170.0 : 200.0, wall ? 40.0 : floor ? 160.0 : 195.0,
+                                    wall ? 35.0 : floor ? 140.0 : 185.0};
             const double highlight = 255 * std::exp(-((u - 0.55) * (u - 0.55) + (v - 0.3) * (v - 0.3)) * 400);
             for (int c = 0; c < 3; ++c) {
                 const double value = base[c] * shade + highlight + noise(random);
