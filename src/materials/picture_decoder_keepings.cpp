@@ -16,7 +16,6 @@
 #include <wx/imaggif.h>
 #include <wx/imagtiff.h>
 #include <wx/palette.h>
-#include <wx/quantize.h>
 
 #include <unistd.h>
 
@@ -287,91 +286,6 @@ picture_keepings honoured_keepings(const wxImage& picture, bool& whole, const pa
     return kept;
 }
 
-// The pixel at `rgb` is of the colour at `colour`.
-bool same_colour(const unsigned char* rgb, const unsigned char* colour)
-{
-    return rgb[0] == colour[0] && rgb[1] == colour[1] && rgb[2] == colour[2];
-}
-
-// True where a pixel of `picture` is of its mask colour.
-bool mask_colour_held(const wxImage& picture)
-{
-    if (!picture.HasMask()) return false;
-    const unsigned char mask[3] = {picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue()};
-    const unsigned char* pixel = picture.GetData();
-    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
-    for (std::size_t i = 0; i < pixels; ++i, pixel += 3)
-        if (same_colour(pixel, mask)) return true;
-    return false;
-}
-
-// False where the palette of `picture` is full and none of its entries holds the mask
-// colour: the GIF writer gives the mask colour an entry of its own only where there is
-// room for one.
-bool palette_has_room_for_mask(const wxImage& picture)
-{
-    const wxPalette& palette = picture.GetPalette();
-    const int count = palette.GetColoursCount();
-    if (count < static_cast<int>(most_palette_colours)) return true;
-    const unsigned char mask[3] = {picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue()};
-    for (int i = 0; i < count; ++i) {
-        unsigned char rgb[3] = {0, 0, 0};
-        palette.GetRGB(i, &rgb[0], &rgb[1], &rgb[2]);
-        if (same_colour(rgb, mask)) return true;
-    }
-    return false;
-}
-
-// The colours of the pixels of `picture`, three bytes each in the order they first
-// come; empty where there are more than most_palette_colours.
-std::string colours_of_pixels(const wxImage& picture)
-{
-    palette_entries found;
-    std::string colours;
-    const unsigned char* pixel = picture.GetData();
-    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
-    std::uint32_t last = no_colour;
-    for (std::size_t i = 0; i < pixels; ++i, pixel += 3) {
-        const std::uint32_t colour = colour_key(pixel);
-        if (colour == last) continue;
-        last = colour;
-        if (found.entry_of(colour) >= 0) continue;
-        if (colours.size() == 3 * most_palette_colours) return std::string();
-        found.add(colour, static_cast<unsigned char>(colours.size() / 3));
-        colours.append(reinterpret_cast<const char*>(pixel), 3);
-    }
-    return colours;
-}
-
-// `picture`'s pixels with their colours reduced by the toolkit's colour reduction to
-// 256, or to 255 where `masked`: then its pixels of the mask colour keep it, and a
-// pixel the reduction gives the mask colour (it gives a box of colours their mean,
-// which may be that colour) takes one a step away, so that it does not turn
-// transparent. Not Ok where memory is short.
-wxImage reduced_picture(const wxImage& picture, bool masked)
-{
-    const int width = picture.GetWidth();
-    const int height = picture.GetHeight();
-    wxImage reduced(width, height, false);
-    if (!reduced.IsOk()) return reduced;
-    const int colours = static_cast<int>(masked ? most_palette_colours - 1 : most_palette_colours);
-    // Only the reduced pixels are asked for: the palette is made from them.
-    wxQuantize::Quantize(picture, reduced, nullptr, colours, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE);
-    if (!masked) return reduced;
-    const unsigned char mask[3] = {picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue()};
-    const unsigned char* from = picture.GetData();
-    unsigned char* to = reduced.GetData();
-    const std::size_t pixels = std::size_t(width) * height;
-    for (std::size_t i = 0; i < pixels; ++i, from += 3, to += 3) {
-        if (same_colour(from, mask))
-            std::memcpy(to, mask, 3);
-        else if (same_colour(to, mask))
-            to[2] ^= 1;
-    }
-    reduced.SetMaskColour(mask[0], mask[1], mask[2]);
-    return reduced;
-}
-
 } // namespace
 
 picture_keepings keepings_of(const wxImage& picture, const palette_entry_sink& entries)
@@ -515,45 +429,20 @@ wxImage picture_with_honoured_keepings(const wxImage& picture)
     return bare;
 }
 
-wxImage picture_for_writer(const wxImage& picture, int format, std::string& fault)
+wxImage picture_view_for_writers(const wxImage& picture)
 {
-    fault.clear();
-    if (format != wxBITMAP_TYPE_GIF || !picture.IsOk()) return picture;
-    const bool masked = mask_colour_held(picture);
-    if (picture.HasPalette()) {
-        if (masked && !palette_has_room_for_mask(picture)) {
-            fault = "the palette is full and the mask has no entry of its own";
-            return wxImage();
-        }
-        if (masked || !picture.HasMask()) return picture;
-        wxImage given = picture;
-        given.SetMask(false);
-        return given;
-    }
-    std::string colours = colours_of_pixels(picture);
-    wxImage given = picture;
-    if (colours.empty()) {
-        try {
-            given = reduced_picture(picture, masked);
-        } catch (const std::bad_alloc&) {
-            given = wxImage();
-        }
-        if (!given.IsOk()) {
-            fault = "there is not enough memory to reduce its colours to a palette";
-            return given;
-        }
-        colours = colours_of_pixels(given);
-    }
-    if (!masked) given.SetMask(false);
-    const std::size_t count = colours.size() / 3;
-    std::vector<unsigned char> red(count), green(count), blue(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        red[i] = static_cast<unsigned char>(colours[3 * i]);
-        green[i] = static_cast<unsigned char>(colours[3 * i + 1]);
-        blue[i] = static_cast<unsigned char>(colours[3 * i + 2]);
-    }
-    given.SetPalette(wxPalette(static_cast<int>(count), red.data(), green.data(), blue.data()));
-    return given;
+    if (!picture.IsOk()) return wxImage();
+    bool whole = false;
+    const picture_keepings kept = honoured_keepings(picture, whole, nullptr);
+    // Static data: the view neither copies nor frees the caller's pixels.
+    wxImage view(picture.GetWidth(), picture.GetHeight(), picture.GetData(), true);
+    if (picture.HasAlpha()) view.SetAlpha(picture.GetAlpha(), true);
+    if (picture.HasMask()) view.SetMaskColour(picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue());
+    std::string unused;
+    // The palette kept holds the pixels' colours: they were just walked.
+    keep_beside_pixels(kept.bytes.data(), kept.palette_colours, kept.bytes.size() - kept.palette_colours * 3u, view,
+                       unused, true);
+    return view;
 }
 
 } // namespace pelarn

@@ -111,9 +111,8 @@ constexpr std::size_t picture_pixels_inline = 64 << 10;
 //   that lacks a colour of the pixels is none: the GIF writer would write a pixel of
 //   that colour as an index past the palette. Pixels of the mask colour do not
 //   count: the writers give the mask colour an entry of its own, where there is room
-//   for one. A full palette leaves the GIF writer none: unless the mask colour is one
-//   of its entries, such a GIF is not written where a pixel is of the mask colour
-//   (see picture_for_writer).
+//   for one (a GIF's palette is made from the colours the pixels use where the one
+//   kept has none, gif_writer_picture.h).
 // - TIFF samples per pixel, bits per sample and photometric only where they describe
 //   the pixels held, 8 bits of red, green and blue, with alpha where the picture has
 //   it: the TIFF writer reads each row as they describe it (a CMYK file's four samples,
@@ -174,19 +173,11 @@ bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::siz
 // decoder's answer gives it, and what every save gives the writers.
 wxImage picture_with_honoured_keepings(const wxImage& picture);
 
-// What the writer of `format` (a wxBitmapType) is given for `picture` (after
-// picture_with_honoured_keepings): `picture` itself, but for the GIF writer, which
-// writes only a picture with a palette that holds every pixel's colour, and gives the
-// mask colour an entry of its own where the palette has room. A GIF's picture keeps
-// its mask only where a pixel holds the mask colour (an icon's reader sets one that
-// none may hold), so that an unused mask takes no entry. One without a palette is
-// given the palette of its pixels' colours where they are at most 256 (the mask colour
-// one of them), else is first reduced by the toolkit's colour reduction to 256 colours
-// (255 and the mask colour): the one loss a save makes, only where the format forces
-// it. Not Ok, with `fault` saying why, where it cannot be written: a full palette none
-// of whose entries holds the mask colour, with pixels of that colour (the writer would
-// fail a check for each and write it as an entry it lacks), or memory too short.
-wxImage picture_for_writer(const wxImage& picture, int format, std::string& fault);
+// What every save gives the writers for `picture`: what picture_with_honoured_keepings
+// gives, but as a view of the caller's pixels (and alpha), never a copy of them, which
+// the writers only read. The view is a picture of its own, so the options a save sets
+// on it copy nothing; it must not outlive `picture`. Not Ok where `picture` is not.
+wxImage picture_view_for_writers(const wxImage& picture);
 
 // The refusal of a decoder's answer, as one line: "the picture decoder answered
 // wrongly: " and what was wrong with it (`what`, such as "the palette holds 5,000

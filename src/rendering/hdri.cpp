@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "materials/gif_writer_picture.h"
 #include "materials/image_handlers.h"
 #include "materials/picture_decoder_protocol.h"
 #include "rendering/exr_file.h"
@@ -13,16 +14,19 @@
 #include "util/input_file.h"
 #include "util/string_functions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
+#include <wx/stream.h>
 
 namespace pelarn {
 
@@ -60,6 +64,53 @@ struct memory_stream_bytes {
 
     char* data = nullptr;
     std::size_t size = 0;
+};
+
+// The formats the toolkit reads but has no writer for.
+constexpr wxBitmapType read_only_formats[] = {wxBITMAP_TYPE_IFF, wxBITMAP_TYPE_ANI};
+
+// A picture's file as its writer makes it, in memory. Unlike the toolkit's memory
+// stream, whose failure to grow drops the bytes and reports them written, a shortage
+// here is noted and the writer told.
+class encoded_picture : public wxOutputStream {
+public:
+    const std::string& bytes() const { return bytes_; }
+    bool short_of_memory() const { return short_of_memory_; }
+    wxFileOffset GetLength() const override { return static_cast<wxFileOffset>(bytes_.size()); }
+
+protected:
+    std::size_t OnSysWrite(const void* buffer, std::size_t size) override
+    {
+        try {
+            if (at_ + size > bytes_.size()) bytes_.resize(at_ + size);
+        } catch (const std::bad_alloc&) {
+            short_of_memory_ = true;
+            m_lasterror = wxSTREAM_WRITE_ERROR;
+            return 0;
+        }
+        std::memcpy(&bytes_[at_], buffer, size);
+        at_ += size;
+        return size;
+    }
+
+    // As the toolkit's memory stream: anywhere within what is written.
+    wxFileOffset OnSysSeek(wxFileOffset offset, wxSeekMode mode) override
+    {
+        const wxFileOffset from = mode == wxFromStart   ? 0
+                                  : mode == wxFromEnd ? static_cast<wxFileOffset>(bytes_.size())
+                                                      : static_cast<wxFileOffset>(at_);
+        const wxFileOffset to = from + offset;
+        if (to < 0 || to > static_cast<wxFileOffset>(bytes_.size())) return wxInvalidOffset;
+        at_ = static_cast<std::size_t>(to);
+        return to;
+    }
+
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(at_); }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+    bool short_of_memory_ = false;
 };
 
 // A failed save: the caller's `failure` and why.
@@ -247,30 +298,34 @@ void save_picture(const wxImage& picture, const std::string& file_name, int qual
     wxImageHandler* handler = wxImage::FindHandler(to_wx_string(extension), wxBITMAP_TYPE_ANY);
     if (!handler && extension.empty()) refuse_save(failure, "the name has no extension to choose a picture format by");
     if (!handler) refuse_save(failure, "no picture format has the extension \"" + text_excerpt(extension) + "\"");
-    // The options go on a copy that shares the pixels: the caller's picture stays as it was.
-    // The writers are given only what they honour with the pixels of what a reading kept,
-    // and a GIF's writer a palette.
-    std::string unwritable;
-    wxImage image = picture_with_honoured_keepings(picture);
-    if (image.IsOk()) image = picture_for_writer(image, handler->GetType(), unwritable);
-    if (!image.IsOk() && unwritable.empty()) refuse_save(failure, "there is not enough memory to copy the picture");
-    if (!image.IsOk()) refuse_save(failure, unwritable);
-    const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
-    if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
-    image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
-    wxMemoryOutputStream encoded;
-    if (!image.SaveFile(encoded, handler->GetType())) {
-        const std::string complaint = complaints.text();
-        refuse_save(failure, complaint.empty() ? "the toolkit's " + to_std_string(handler->GetName()) + " writer failed"
-                                               : complaint);
-    }
-    std::string bytes(static_cast<std::size_t>(encoded.GetLength()), '\0');
-    encoded.CopyTo(&bytes[0], bytes.size());
+    if (std::find(std::begin(read_only_formats), std::end(read_only_formats), handler->GetType()) !=
+        std::end(read_only_formats))
+        refuse_save(failure, "the toolkit has no writer for " + to_std_string(handler->GetName()) + "s");
     try {
-        target->write(bytes.data(), bytes.size());
-        target->commit();
-    } catch (const std::runtime_error& e) {
-        refuse_save(failure, message_of_error_text(e.what()));
+        // The writers are given only what they honour with the pixels of what a reading
+        // kept, on a view of the caller's pixels, and a GIF's writer a palette.
+        wxImage image = picture_view_for_writers(picture);
+        if (handler->GetType() == wxBITMAP_TYPE_GIF) fit_for_gif_writer(image);
+        const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
+        if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
+        image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
+        encoded_picture encoded;
+        const bool written = image.SaveFile(encoded, handler->GetType());
+        if (encoded.short_of_memory()) throw std::bad_alloc();
+        if (!written) {
+            const std::string complaint = complaints.text();
+            refuse_save(failure, complaint.empty() ? "the toolkit's " + to_std_string(handler->GetName()) +
+                                                         " writer failed"
+                                                   : complaint);
+        }
+        try {
+            target->write(encoded.bytes().data(), encoded.bytes().size());
+            target->commit();
+        } catch (const std::runtime_error& e) {
+            refuse_save(failure, message_of_error_text(e.what()));
+        }
+    } catch (const std::bad_alloc&) {
+        refuse_save(failure, "not enough memory to save the picture");
     }
 }
 

@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
 // byte-equal, and each reads back, by the toolkit alone, with the pixels the toolkit
 // alone reads from the original (the colours, but for a transparent pixel's, which
 // the XPM writer does not keep; the alpha too in a format that holds it; and in a GIF
-// which pixels are transparent). A GIF is written from the palette of the pictures
+// which pixels are transparent, those of alpha below half among them). A GIF is written from the palette of the pictures
 // with one (masked icons and cursors too, whose transparent pixels take a colour of no
 // entry), and from the pictures' own colours for the others, which have few. (The
 // toolkit's icon and cursor writers change colours of their own; JPEG loses them.)
@@ -411,9 +411,14 @@ TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_s
         for (int y = 0; y < loaded.GetHeight(); ++y)
             for (int x = 0; x < loaded.GetWidth(); ++x) {
                 const int r = loaded.GetRed(x, y), g = loaded.GetGreen(x, y), b = loaded.GetBlue(x, y);
-                const bool masked =
-                    loaded.HasMask() && r == loaded.GetMaskRed() && g == loaded.GetMaskGreen() && b == loaded.GetMaskBlue();
+                // A GIF keeps a pixel of alpha below half as a transparent one.
+                const bool clear = format == "gif" && loaded.HasAlpha() && loaded.GetAlpha(x, y) < 128;
+                const bool masked = clear || (loaded.HasMask() && r == loaded.GetMaskRed() &&
+                                              g == loaded.GetMaskGreen() && b == loaded.GetMaskBlue());
                 differing += !masked && (back.GetRed(x, y) != r || back.GetGreen(x, y) != g || back.GetBlue(x, y) != b);
+                differing += clear && !(back.HasMask() && back.GetRed(x, y) == back.GetMaskRed() &&
+                                        back.GetGreen(x, y) == back.GetMaskGreen() &&
+                                        back.GetBlue(x, y) == back.GetMaskBlue());
             }
         EXPECT_EQ(differing, 0u) << "pixels read back with other colours";
         if (format == "gif" && loaded.HasMask()) {
@@ -494,46 +499,61 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// An 8-bit icon or cursor whose 256 colours fill the palette. With transparent pixels
-// the mask colour is none of the palette's, and a full palette leaves the GIF writer
-// no entry to give it: the save is refused with that reason before the writer is asked
-// (its check would fail for each transparent pixel, each failure a line on standard
-// error), and no file is left behind. Without, the mask colour the reader sets is held
-// by no pixel and needs no entry: the GIF is written and reads back pixel-equal.
-TEST_F(image_classes_test, a_gif_of_a_full_palette_is_refused_only_where_pixels_need_the_mask)
+// An 8-bit icon or cursor whose palette has 256 entries, of which its pixels use 16 or
+// all, with transparent pixels (its AND mask) or none, saved as GIF from a script: the
+// colours the pixels use decide, not the palette. Written, transparent exactly where
+// the icon is, with every pixel's colour where the colours used fit beside the
+// transparent entry; 256 used and transparent pixels are reduced, two of the colours
+// merged. The writer is never asked for an entry it lacks (each a line on standard
+// error).
+TEST_F(image_classes_test, a_gif_of_a_full_palette_keeps_its_pixels_and_transparency)
 {
     const wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
     py::gui::install_toolkit_assert_handler();
     std::size_t lines = 0;
     for (const bool transparent : {true, false})
         for (const bool cursor : {false, true})
-            for (const std::uint32_t side : {16u, 32u, 64u, 128u, 256u}) {
-                const std::string name = std::string(cursor ? "full" : "full_icon") + std::to_string(side) +
-                                         (transparent ? "" : "_opaque");
-                SCOPED_TRACE(name);
-                const std::string original = path(name + (cursor ? ".cur" : ".ico"));
-                const std::string saved = path(name + ".gif");
-                std::ofstream(original, std::ios::binary) << masked_icon(cursor, side, side, 8, 256, transparent);
-                ::testing::internal::CaptureStderr();
-                const std::string raised =
-                    raised_message("i = P.image(); i.load('" + original + "'); i.save('" + saved + "')");
-                const std::string written = ::testing::internal::GetCapturedStderr();
-                lines += static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
-                if (transparent) {
-                    EXPECT_EQ(raised, "RuntimeError: failed to save image: " + saved +
-                                          ": the palette is full and the mask has no entry of its own");
-                    EXPECT_FALSE(std::filesystem::exists(saved));
-                    continue;
+            for (const std::uint32_t used : {16u, 256u})
+                for (const std::uint32_t side : {16u, 64u, 256u}) {
+                    const std::string name = std::string(cursor ? "full" : "full_icon") + std::to_string(side) + "_" +
+                                             std::to_string(used) + (transparent ? "" : "_opaque");
+                    SCOPED_TRACE(name);
+                    const std::string original = path(name + (cursor ? ".cur" : ".ico"));
+                    const std::string saved = path(name + ".gif");
+                    std::ofstream(original, std::ios::binary)
+                        << masked_icon(cursor, side, side, 8, 256, transparent, used);
+                    ::testing::internal::CaptureStderr();
+                    const std::string raised =
+                        raised_message("i = P.image(); i.load('" + original + "'); i.save('" + saved + "')");
+                    const std::string written = ::testing::internal::GetCapturedStderr();
+                    lines += static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
+                    EXPECT_EQ(raised, "");
+                    wxImage loaded, back;
+                    ASSERT_TRUE(loaded.LoadFile(wxString::FromUTF8(original)));
+                    ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(saved)));
+                    ASSERT_EQ(back.GetSize(), loaded.GetSize());
+                    const auto masked = [](const wxImage& p, int x, int y) {
+                        return p.HasMask() && p.GetRed(x, y) == p.GetMaskRed() && p.GetGreen(x, y) == p.GetMaskGreen() &&
+                               p.GetBlue(x, y) == p.GetMaskBlue();
+                    };
+                    std::size_t transparency_differs = 0, colour_differs = 0;
+                    long difference = 0;
+                    for (int y = 0; y < int(side); ++y)
+                        for (int x = 0; x < int(side); ++x) {
+                            transparency_differs += masked(loaded, x, y) != masked(back, x, y);
+                            if (masked(loaded, x, y)) continue;
+                            const long off = std::abs(loaded.GetRed(x, y) - back.GetRed(x, y)) +
+                                             std::abs(loaded.GetGreen(x, y) - back.GetGreen(x, y)) +
+                                             std::abs(loaded.GetBlue(x, y) - back.GetBlue(x, y));
+                            colour_differs += off != 0;
+                            difference += off;
+                        }
+                    EXPECT_EQ(transparency_differs, 0u) << "pixels read back transparent where they were not, or the reverse";
+                    if (transparent && used == 256)
+                        EXPECT_LT(double(difference) / (3.0 * side * side), 1.0);
+                    else
+                        EXPECT_EQ(colour_differs, 0u) << "pixels read back with other colours";
                 }
-                EXPECT_EQ(raised, "");
-                wxImage loaded, back;
-                ASSERT_TRUE(loaded.LoadFile(wxString::FromUTF8(original)));
-                ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(saved)));
-                ASSERT_EQ(back.GetSize(), loaded.GetSize());
-                const std::size_t bytes = std::size_t(side) * side * 3;
-                EXPECT_TRUE(std::equal(loaded.GetData(), loaded.GetData() + bytes, back.GetData()))
-                    << "pixels read back with other colours";
-            }
     wxSetAssertHandler(previous);
     EXPECT_LT(lines, 20u);
 }

@@ -1,21 +1,30 @@
 // Every picture saves as GIF through the program's one picture writer: with exactly
-// its colours where they fit a palette (255 and the mask colour where pixels are
-// transparent), whether or not it came with a palette; reduced to a palette where they
-// do not, its transparent pixels kept; refused only where a full palette leaves the
-// mask no entry and pixels need one.
+// the colours its opaque pixels use where they fit a palette (255 beside the
+// transparent entry where pixels are transparent), whatever palette it came with;
+// reduced to a palette where they do not, losing little; its transparent pixels (of
+// the mask colour, or of alpha below half) transparent exactly, its comment kept. A
+// save that runs short of memory is refused with that reason, the old file kept.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
 #include <filesystem>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/mstream.h>
 #include <wx/palette.h>
 
 #include "materials/image_handlers.h"
 #include "rendering/hdri.h"
+#include "support/ordinary_pictures.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -46,10 +55,12 @@ struct gif_picture {
     bool palette;
     // Pixels the reduction gives the mask colour.
     bool near_mask = false;
-    // The refusal, empty where the picture is saved.
-    const char* refusal = "";
+    // A picture made otherwise than picture_of makes it.
+    std::function<wxImage()> make = nullptr;
+    // Where not negative, the most any channel of an opaque pixel may read back off
+    // by: 0 for a picture that must read back exactly.
+    int most_off = -1;
 };
-
 void PrintTo(const gif_picture& c, std::ostream* os) { *os << c.name; }
 
 // A picture of `side` x `side` pixels: pixel i of colour i modulo its colours, but for
@@ -77,10 +88,113 @@ wxImage picture_of(const gif_picture& c)
     return picture;
 }
 
+// Transparent as a GIF keeps it: of the mask colour, or of alpha below half.
 bool masked_at(const wxImage& p, int x, int y)
 {
+    if (p.HasAlpha() && p.GetAlpha(x, y) < 128) return true;
     return p.HasMask() && p.GetRed(x, y) == p.GetMaskRed() && p.GetGreen(x, y) == p.GetMaskGreen() &&
            p.GetBlue(x, y) == p.GetMaskBlue();
+}
+
+wxPalette palette_of(const std::vector<rgb>& colours)
+{
+    std::vector<unsigned char> red, green, blue;
+    for (const rgb& c : colours) {
+        red.push_back(static_cast<unsigned char>(c.r));
+        green.push_back(static_cast<unsigned char>(c.g));
+        blue.push_back(static_cast<unsigned char>(c.b));
+    }
+    return wxPalette(static_cast<int>(colours.size()), red.data(), green.data(), blue.data());
+}
+
+// 256 palette entries, ramps of no colour the mask's.
+std::vector<rgb> ramp_entries()
+{
+    std::vector<rgb> entries;
+    for (int i = 0; i < 256; ++i) entries.push_back({i, 255 - i, (i * 7) & 255});
+    return entries;
+}
+
+// An 8-bit icon as its reader gives it: a palette of 256 entries, 16 of them used, and
+// its AND mask over the top left quarter in a colour of no entry.
+wxImage icon_of_few_used_entries()
+{
+    const std::vector<rgb> entries = ramp_entries();
+    wxImage picture(side, side, false);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const rgb c = x < side / 2 && y < side / 2 ? mask_colour : entries[(x + 3 * y) % 16 * 11];
+            picture.SetRGB(x, y, c.r, c.g, c.b);
+        }
+    picture.SetPalette(palette_of(entries));
+    picture.SetMaskColour(mask_colour.r, mask_colour.g, mask_colour.b);
+    return picture;
+}
+
+// A palette PNG of 256 entries, 12 of them used, entry 0 transparent (a tRNS table of
+// one entry), as the toolkit reads it.
+wxImage palette_png_with_a_transparent_entry()
+{
+    std::string palette;
+    for (const rgb& e : ramp_entries()) palette += picture_bytes({e.r, e.g, e.b});
+    std::vector<std::string> rows;
+    for (int y = 0; y < side; ++y) {
+        std::string row(side, '\0');
+        for (int x = 0; x < side; ++x) row[x] = static_cast<char>((x * y + x) % 12 * 20);
+        rows.push_back(row);
+    }
+    std::string png = png_file(side, side, 8, 3, rows, palette);
+    png.insert(png.find("IDAT") - 4, be32(1) + "tRNS" + std::string(1, '\0') + be32(0));
+    png = png_with_whole_checksums(png);
+    ensure_image_handlers();
+    wxMemoryInputStream in(png.data(), png.size());
+    wxImage read;
+    EXPECT_TRUE(read.LoadFile(in, wxBITMAP_TYPE_PNG));
+    return read;
+}
+
+// Colours on a smooth ramp whose alpha is 0 on the top left quarter.
+wxImage rgba_of_a_clear_quarter()
+{
+    wxImage picture(side, side, false);
+    picture.SetAlpha();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            picture.SetRGB(x, y, 2 * x, 2 * y, 90 + (x + y) % 3);
+            picture.SetAlpha(x, y, x < side / 2 && y < side / 2 ? 0 : 200 + (x + y) % 56);
+        }
+    return picture;
+}
+
+// 300 colours in 150 pairs, each pair's channels within 2 levels of each other.
+wxImage near_pairs()
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(2, 253), step(-2, 2);
+    std::vector<rgb> colours;
+    for (int i = 0; i < 150; ++i) {
+        const rgb first{level(random), level(random), level(random)};
+        rgb second{first.r + step(random), first.g + step(random), first.b + step(random)};
+        if (second.r == first.r && second.g == first.g && second.b == first.b) ++second.r;
+        colours.push_back(first);
+        colours.push_back(second);
+    }
+    wxImage picture(side, side, false);
+    for (int i = 0; i < side * side; ++i) {
+        const rgb c = colours[i % colours.size()];
+        picture.SetRGB(i % side, i / side, c.r, c.g, c.b);
+    }
+    return picture;
+}
+
+// Every grey, and one red pixel.
+wxImage greys_and_a_red_pixel()
+{
+    wxImage picture(256, 64, false);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) picture.SetRGB(x, y, x, x, x);
+    picture.SetRGB(17, 33, 255, 0, 0);
+    return picture;
 }
 
 class gif_save_test : public ::testing::TestWithParam<gif_picture> {
@@ -93,15 +207,11 @@ protected:
 TEST_P(gif_save_test, reads_back_with_its_colours_or_reduced_to_a_palette)
 {
     const gif_picture& c = GetParam();
-    const wxImage picture = picture_of(c);
+    const wxImage picture = c.make ? c.make() : picture_of(c);
+    ASSERT_TRUE(picture.IsOk());
+    const int width = picture.GetWidth(), height = picture.GetHeight();
     const std::string path = folder_ + "/" + c.name + ".gif";
     const std::string failure = "failed to save '" + path + "'";
-    if (*c.refusal) {
-        EXPECT_THROW_MESSAGE(save_picture(picture, path, -1, failure), std::runtime_error,
-                             failure + ": " + c.refusal);
-        EXPECT_FALSE(std::filesystem::exists(path));
-        return;
-    }
     try {
         save_picture(picture, path, -1, failure);
     } catch (const std::runtime_error& e) {
@@ -111,13 +221,22 @@ TEST_P(gif_save_test, reads_back_with_its_colours_or_reduced_to_a_palette)
     wxImage back;
     ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_GIF));
     ASSERT_EQ(back.GetSize(), picture.GetSize());
-    const int held = (c.mask == mask_kind::held) + (c.near_mask ? 3 : 0);
-    const bool exact = c.palette || c.colours + held <= 256;
+    // The colours the opaque pixels use decide whether it is written exactly.
+    std::set<unsigned long> used;
+    bool transparent = false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            transparent = transparent || masked_at(picture, x, y);
+            if (!masked_at(picture, x, y))
+                used.insert(picture.GetRed(x, y) << 16 | picture.GetGreen(x, y) << 8 | picture.GetBlue(x, y));
+        }
+    const bool exact = used.size() <= (transparent ? 255u : 256u);
     std::size_t transparency_differs = 0, colour_differs = 0;
     long difference = 0;
+    int most_off = 0;
     std::set<unsigned long> colours;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             const bool masked = masked_at(picture, x, y);
             transparency_differs += masked != masked_at(back, x, y);
             if (masked) continue;
@@ -126,6 +245,7 @@ TEST_P(gif_save_test, reads_back_with_its_colours_or_reduced_to_a_palette)
             const int db = std::abs(back.GetBlue(x, y) - picture.GetBlue(x, y));
             colour_differs += dr + dg + db != 0;
             difference += dr + dg + db;
+            most_off = std::max({most_off, dr, dg, db});
             colours.insert(back.GetRed(x, y) << 16 | back.GetGreen(x, y) << 8 | back.GetBlue(x, y));
         }
     EXPECT_EQ(transparency_differs, 0u) << "pixels read back transparent where they were not, or the reverse";
@@ -134,13 +254,15 @@ TEST_P(gif_save_test, reads_back_with_its_colours_or_reduced_to_a_palette)
     } else {
         EXPECT_LE(colours.size(), 256u);
         // Reduced, each channel of a pixel is on average within a few steps of its colour.
-        EXPECT_LT(double(difference) / (3.0 * side * side), 6.0);
+        EXPECT_LT(double(difference) / (3.0 * width * height), 6.0);
     }
+    if (c.most_off >= 0) EXPECT_LE(most_off, c.most_off) << "a channel read back this far off";
     // A mask no pixel holds takes no entry: a picture of 128 colours keeps a table of 128.
     if (c.mask == mask_kind::unheld && c.colours == 128) {
         ASSERT_TRUE(back.HasPalette());
         EXPECT_EQ(back.GetPalette().GetColoursCount(), 128);
     }
+    EXPECT_EQ(back.GetOption(wxIMAGE_OPTION_GIF_COMMENT), picture.GetOption(wxIMAGE_OPTION_GIF_COMMENT));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,14 +281,93 @@ INSTANTIATE_TEST_SUITE_P(
                       gif_picture{"full_palette", 256, mask_kind::none, true},
                       // An 8-bit icon: its reader sets a mask colour no pixel holds.
                       gif_picture{"full_palette_unheld_mask", 256, mask_kind::unheld, true},
-                      gif_picture{"full_palette_masked", 256, mask_kind::held, true, false,
-                                  "the palette is full and the mask has no entry of its own"},
+                      // 256 colours used and transparent pixels: reduced, the two nearest merged.
+                      gif_picture{"full_palette_masked", 256, mask_kind::held, true, false, nullptr, 1},
+                      // A full palette of few used colours, with transparent pixels.
+                      gif_picture{"icon_of_few_used_entries", 0, mask_kind::none, false, false,
+                                  icon_of_few_used_entries, 0},
+                      gif_picture{"palette_png_with_a_transparent_entry", 0, mask_kind::none, false, false,
+                                  palette_png_with_a_transparent_entry, 0},
+                      gif_picture{"rgba_of_a_clear_quarter", 0, mask_kind::none, false, false, rgba_of_a_clear_quarter},
+                      gif_picture{"rgba_of_few_colours_and_a_clear_quarter", 0, mask_kind::none, false, false,
+                                  [] {
+                                      wxImage picture = rgba_of_a_clear_quarter();
+                                      for (int i = 0; i < side * side; ++i)
+                                          picture.SetRGB(i % side, i / side, i % side / 10 * 20, i / side / 10 * 20, 90);
+                                      return picture;
+                                  },
+                                  0},
+                      // A few colours too many: the nearest merge, every other kept.
+                      gif_picture{"near_pairs", 0, mask_kind::none, false, false, near_pairs, 2},
+                      gif_picture{"greys_and_a_red_pixel", 0, mask_kind::none, false, false, greys_and_a_red_pixel, 2},
+                      gif_picture{"c10000_commented", 0, mask_kind::none, false, false,
+                                  [] {
+                                      wxImage picture = picture_of({"", 10000, mask_kind::none, false});
+                                      picture.SetOption(wxIMAGE_OPTION_GIF_COMMENT, "made by pelarn");
+                                      return picture;
+                                  }},
                       gif_picture{"c256_masked", 256, mask_kind::held, false},
                       gif_picture{"c257", 257, mask_kind::none, false},
                       gif_picture{"c10000", 10000, mask_kind::none, false},
                       gif_picture{"c10000_unheld_mask", 10000, mask_kind::unheld, false},
                       gif_picture{"c10000_masked", 10000, mask_kind::held, false, true}),
     [](const ::testing::TestParamInfo<gif_picture>& info) { return std::string(info.param.name); });
+
+// The address space the process maps, in bytes.
+std::size_t mapped_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 7, "VmSize:") == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// In a process held to a little more address space than it maps (an address-space
+// limit, as ulimit -v sets): 0 where a GIF save (its colours reduced) and a PNG save
+// of a picture of many colours are refused for want of memory, each old file kept and
+// nothing left beside them; else the step that went wrong.
+int verdict_on_saves_short_of_memory(const std::string& folder)
+{
+    ensure_image_handlers();
+    constexpr int large = 2048;
+    wxImage picture(large, large, false);
+    // Noise: its PNG takes as many bytes as its pixels.
+    std::mt19937 random(11);
+    unsigned char* rgb = picture.GetData();
+    for (std::size_t i = 0; i < std::size_t(large) * large * 3; ++i) rgb[i] = static_cast<unsigned char>(random());
+    const std::vector<std::string> names = {folder + "/old.gif", folder + "/old.png"};
+    for (const std::string& name : names) std::ofstream(name) << "old";
+    // Less room than the picture's own pixels take.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) return 10;
+    limit.rlim_cur = mapped_bytes() + (2 << 20);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 11;
+    for (const std::string& name : names) {
+        const std::string failure = "failed to save '" + name + "'";
+        try {
+            save_picture(picture, name, -1, failure);
+            return 12;
+        } catch (const std::runtime_error& e) {
+            if (message_of(e) != failure + ": not enough memory to save the picture") return 13;
+        }
+        std::string kept;
+        std::getline(std::ifstream(name), kept);
+        if (kept != "old") return 14;
+    }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+    return files == names.size() ? 0 : 15;
+}
+
+TEST(gif_save_memory_test, a_save_short_of_memory_is_refused_keeping_the_old_file)
+{
+    if (!c_library_heap_in_use()) GTEST_SKIP() << "a sanitizer's allocator maps its own reserve";
+    const std::string folder = make_temp_dir("gif_save_memory");
+    // A fresh process: a forked one could take the memory its parent's heap holds free.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(verdict_on_saves_short_of_memory(folder)), ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(folder);
+}
 
 } // namespace
 } // namespace pelarn::test

@@ -306,11 +306,13 @@ TEST_F(hdri_test, an_empty_or_unwritable_save_fails_without_a_file)
     EXPECT_THROW_MESSAGE(hdri().save(path("empty.hdr")), std::runtime_error, "no pixel exists");
     EXPECT_THROW_MESSAGE(hdri().save(path("empty.png")), std::runtime_error,
                          "failed to save '" + path("empty.png") + "': the picture has no pixels");
-    const hdri image(2, 2);
+    // Wider than an icon may be.
+    const hdri image(300, 2);
     EXPECT_THROW_MESSAGE(image.save(path("no/folder.hdr")), std::runtime_error,
                          "failed to open '" + path("no/folder.hdr") + "': cannot create a temporary file for \"" +
                              path("no/folder.hdr") + "\": No such file or directory");
-    // Each failure names its reason, quoting the extension as an excerpt.
+    // Each failure names its reason, quoting the extension as an excerpt; a writer's
+    // failure, its own complaint.
     const std::string long_extension(200, 'x');
     const struct {
         std::string name;
@@ -319,7 +321,9 @@ TEST_F(hdri_test, an_empty_or_unwritable_save_fails_without_a_file)
         {"unknown.format", "no picture format has the extension \"format\""},
         {"unknown." + long_extension, "no picture format has the extension \"" + long_extension.substr(0, 40) + "...\""},
         {"no_extension", "the name has no extension to choose a picture format by"},
-        {"animation.ani", "the toolkit's Windows animated cursor file writer failed"},
+        {"animation.ani", "the toolkit has no writer for Windows animated cursor files"},
+        {"amiga.iff", "the toolkit has no writer for IFF files"},
+        {"wide.ico", "ICO: Image too wide for an icon."},
     };
     for (const auto& r : refused)
         EXPECT_THROW_MESSAGE(image.save(path(r.name)), std::runtime_error,

@@ -104,11 +104,12 @@ inline std::string palette_png(std::uint32_t w, std::uint32_t h, int depth)
 // pixels with `depth` (4 or 8) bits of palette index each, as icon editors write them:
 // a palette of `colours` distinct colours (at most 2^depth), the colour bitmap, then
 // its AND mask, both from the bottom row up, each row padded to 4 bytes. Pixel (x, y)
-// takes entry (3x + 5y) modulo `colours`, and is transparent where (x + 2y) % 5 == 0,
-// or nowhere where not `transparent` (an icon whose mask is all clear).
+// takes entry (3x + 5y) modulo `used` (all `colours` where 0), and is transparent where
+// (x + 2y) % 5 == 0, or nowhere where not `transparent` (an icon whose mask is all clear).
 inline std::string masked_icon(bool cursor, std::uint32_t w, std::uint32_t h, int depth, std::uint32_t colours,
-                               bool transparent = true)
+                               bool transparent = true, std::uint32_t used = 0)
 {
+    if (used == 0) used = colours;
     const std::uint32_t row = (w * depth + 31) / 32 * 4;
     const std::uint32_t mask_row = (w + 31) / 32 * 4;
     std::string dib = le32(40) + le32(w) + le32(2 * h) + le16(1) + le16(depth) + le32(0) +
@@ -119,7 +120,7 @@ inline std::string masked_icon(bool cursor, std::uint32_t w, std::uint32_t h, in
     for (std::uint32_t y = h; y-- > 0;) {
         std::string bits(row, '\0'), masked(mask_row, '\0');
         for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint32_t entry = (3 * x + 5 * y) % colours;
+            const std::uint32_t entry = (3 * x + 5 * y) % used;
             const std::uint32_t bit = x * depth;
             bits[bit / 8] = static_cast<char>(bits[bit / 8] | entry << (8 - depth - bit % 8));
             if (transparent && (x + 2 * y) % 5 == 0) masked[x / 8] = static_cast<char>(masked[x / 8] | 0x80 >> (x % 8));
