@@ -246,9 +246,10 @@ bool mqo_file_reader::read_slot_integer(text_cursor& in, long long& value, slot_
         in.skip_blanks();
     }
     const text_cursor at = in;
-    const std::string_view field = in.field_text(ends);
     const text_cursor::field kind = in.integer_field_here(value, ends);
     if (kind == text_cursor::field::number) return true;
+    // The field is found only for the warning: a good slot costs no second walk.
+    const std::string_view field = at.field_text(ends);
     if (kind != text_cursor::field::none || !field.empty()) warn_no_number(at, slot, field, true);
     return false;
 }

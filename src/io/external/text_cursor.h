@@ -79,7 +79,10 @@ public:
     // Moves past `literal` when the text continues with it.
     bool consume(std::string_view literal)
     {
-        if (remaining() < literal.size() || std::string_view(p_, literal.size()) != literal) return false;
+        // The first byte alone turns away nearly every try, without a call to compare.
+        if (remaining() < literal.size() || (!literal.empty() && *p_ != literal.front()) ||
+            std::string_view(p_, literal.size()) != literal)
+            return false;
         p_ += literal.size();
         return true;
     }
