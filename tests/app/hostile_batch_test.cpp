@@ -537,7 +537,7 @@ const std::map<std::string, outcome>& expected_outcomes()
         {"mqo_nested_300_deep", default_picture},
         {"mqo_control_characters_in_names", default_picture},
         {"mqo_bad_header", refused({"invalid mqo header"})},
-        {"mqo_depth_jump", refused({"invalid object depth in object \"o1\""})},
+        {"mqo_depth_jump", refused({"invalid object depth in line 16 in object \"o1\""})},
         {"mqo_vertex_count_2_to_40", default_picture},
         {"mqo_is_a_pipe", refused({"cannot read mqo file", not_regular})},
         {"dxf_one_face", default_picture},
