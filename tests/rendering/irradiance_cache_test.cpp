@@ -13,6 +13,7 @@
 
 #include "rendering/bounding_box_measures.h"
 #include "rendering/ray_hit.h"
+#include "tag_sample.h"
 
 namespace pelarn {
 namespace {
@@ -235,18 +236,7 @@ struct stored_at {
     std::vector<int> depths;
 };
 
-// A tag and the ball the tree keeps of it.
-struct tag_sample {
-    int tag;
-    vector centre;
-    float reach;
-
-    using rest_type = int;
-    const vector& ball_centre() const { return centre; }
-    float ball_reach() const { return reach; }
-    int rest() const { return tag; }
-    static tag_sample with_ball(int tag, const vector& centre, float reach) { return {tag, centre, reach}; }
-};
+using test::tag_sample;
 
 // Records the tags of the samples on a lookup path.
 struct tag_process {

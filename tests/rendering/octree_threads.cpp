@@ -27,22 +27,13 @@
 
 #include "rendering/bounding_box_measures.h"
 #include "rendering/octree.h"
+#include "tag_sample.h"
 
 namespace {
 
 using namespace pelarn;
 
-struct tagged_ball {
-    int tag;
-    vector centre;
-    float reach;
-
-    using rest_type = int;
-    const vector& ball_centre() const { return centre; }
-    float ball_reach() const { return reach; }
-    int rest() const { return tag; }
-    static tagged_ball with_ball(int tag, const vector& centre, float reach) { return {tag, centre, reach}; }
-};
+using tagged_ball = test::tag_sample;
 
 struct tag_list {
     std::vector<tagged_ball> seen;
