@@ -256,7 +256,9 @@ TEST_P(gif_save_test, reads_back_with_its_colours_or_reduced_to_a_palette)
         // Reduced, each channel of a pixel is on average within a few steps of its colour.
         EXPECT_LT(double(difference) / (3.0 * width * height), 6.0);
     }
-    if (c.most_off >= 0) EXPECT_LE(most_off, c.most_off) << "a channel read back this far off";
+    if (c.most_off >= 0) {
+        EXPECT_LE(most_off, c.most_off) << "a channel read back this far off";
+    }
     // A mask no pixel holds takes no entry: a picture of 128 colours keeps a table of 128.
     if (c.mask == mask_kind::unheld && c.colours == 128) {
         ASSERT_TRUE(back.HasPalette());
