@@ -376,6 +376,116 @@ std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>
     return palette;
 }
 
+// Heckbert's median cut: the box whose colours span the widest range in a channel is
+// split at its pixels' median along that channel, until there are `boxes` boxes or no
+// box holds two colours. Colours of equal value in that channel are ordered by their
+// whole colour, so that the cut is repeatable.
+std::vector<weighed_colours> median_cut(std::vector<colour_point> points, std::size_t boxes)
+{
+    struct median_box {
+        std::size_t begin, end;
+        double range[3];
+    };
+    const auto box_of_points = [&points](std::size_t begin, std::size_t end) {
+        median_box box{begin, end, {0, 0, 0}};
+        for (int c = 0; c < 3; ++c) {
+            double low = 256, high = -1;
+            for (std::size_t i = begin; i < end; ++i) {
+                low = std::min(low, points[i].mean[c]);
+                high = std::max(high, points[i].mean[c]);
+            }
+            box.range[c] = high - low;
+        }
+        return box;
+    };
+    std::vector<median_box> cut{box_of_points(0, points.size())};
+    while (cut.size() < boxes) {
+        std::size_t widest = cut.size();
+        int channel = 0;
+        for (std::size_t b = 0; b < cut.size(); ++b)
+            for (int c = 0; c < 3; ++c)
+                if (cut[b].end - cut[b].begin > 1 && cut[b].range[c] > 0 &&
+                    (widest == cut.size() || cut[b].range[c] > cut[widest].range[channel])) {
+                    widest = b;
+                    channel = c;
+                }
+        if (widest == cut.size()) break;
+        const std::size_t begin = cut[widest].begin, end = cut[widest].end;
+        std::sort(points.begin() + begin, points.begin() + end, [channel](const colour_point& a, const colour_point& b) {
+            for (int k = 0; k < 3; ++k) {
+                const int c = (channel + k) % 3;
+                if (a.mean[c] != b.mean[c]) return a.mean[c] < b.mean[c];
+            }
+            return false;
+        });
+        double total = 0, below = 0;
+        for (std::size_t i = begin; i < end; ++i) total += points[i].colours.weight;
+        std::size_t at = begin;
+        while (at + 1 < end && 2 * (below + points[at].colours.weight) <= total) below += points[at++].colours.weight;
+        at = std::max(at, begin + 1);
+        cut[widest] = box_of_points(begin, at);
+        cut.push_back(box_of_points(at, end));
+    }
+    std::vector<weighed_colours> groups;
+    groups.reserve(cut.size());
+    for (const median_box& box : cut) {
+        weighed_colours group;
+        for (std::size_t i = box.begin; i < box.end; ++i) group.add(points[i].colours);
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+// What a palette loses on the points, each taking its nearest entry: per channel, the
+// mean of the absolute and the sum of the squared differences over the pixels.
+struct channel_losses {
+    double mean[3] = {0, 0, 0};
+    double squared[3] = {0, 0, 0};
+
+    // No channel loses more than in `other` (rounding apart).
+    bool within(const channel_losses& other) const
+    {
+        for (int c = 0; c < 3; ++c)
+            if (mean[c] > other.mean[c] * (1 + 1e-12) + 1e-12) return false;
+        return true;
+    }
+};
+
+channel_losses losses_of(const std::vector<colour_point>& points, const std::vector<palette_colour>& palette)
+{
+    channel_losses losses;
+    double pixels = 0;
+    for (const colour_point& p : points) {
+        const palette_colour& entry = palette[nearest_entry_of(palette, p.colours.rounded())];
+        const unsigned char held[3] = {entry.r, entry.g, entry.b};
+        for (int c = 0; c < 3; ++c) {
+            const double d = std::abs(p.mean[c] - held[c]);
+            losses.mean[c] += p.colours.weight * d;
+            losses.squared[c] += p.colours.weight * d * d;
+        }
+        pixels += p.colours.weight;
+    }
+    for (int c = 0; c < 3; ++c) losses.mean[c] /= pixels;
+    return losses;
+}
+
+// Rounds of moving each point to its nearest entry and each entry to its points' mean,
+// from `palette`, until no entry moves.
+std::vector<palette_colour> refined(const std::vector<colour_point>& points, std::vector<palette_colour> palette)
+{
+    for (int round = 0; round < most_refining_rounds; ++round) {
+        std::vector<weighed_colours> moved(palette.size());
+        for (const colour_point& p : points) moved[nearest_entry_of(palette, p.colours.rounded())].add(p.colours);
+        std::vector<weighed_colours> kept;
+        for (const weighed_colours& group : moved)
+            if (group.weight > 0) kept.push_back(group);
+        std::vector<palette_colour> next = colours_of_groups(kept);
+        if (next == palette) break;
+        palette = std::move(next);
+    }
+    return palette;
+}
+
 } // namespace
 
 used_colours colours_used(const palette_pixels& pixels, std::size_t most)
@@ -431,6 +541,11 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
         for (const colour_point& p : points) own.push_back(p.colours);
         return colours_of_groups(own);
     }
+    // A median cut is the yardstick: its losses are each channel's allowance while
+    // merging, and the palette made is kept only where no channel loses more than
+    // with it. Else the median cut, refined where that helps every channel.
+    const std::vector<palette_colour> median = colours_of_groups(median_cut(points, colours));
+    const channel_losses median_losses = losses_of(points, median);
     std::vector<weighed_colours> groups;
     if (points.size() > groups_per_palette_colour * colours) {
         groups = cut_by_variance(points, groups_per_palette_colour * colours);
@@ -438,19 +553,11 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
         for (const colour_point& p : points) groups.push_back(p.colours);
     }
     groups = merge_nearest(std::move(groups), colours);
-    // Each point to its nearest entry, each entry to its points' mean, until no entry moves.
-    std::vector<palette_colour> palette = colours_of_groups(groups);
-    for (int round = 0; round < most_refining_rounds; ++round) {
-        std::vector<weighed_colours> moved(palette.size());
-        for (const colour_point& p : points) moved[nearest_entry_of(palette, p.colours.rounded())].add(p.colours);
-        std::vector<weighed_colours> kept;
-        for (const weighed_colours& group : moved)
-            if (group.weight > 0) kept.push_back(group);
-        std::vector<palette_colour> next = colours_of_groups(kept);
-        if (next == palette) break;
-        palette = std::move(next);
-    }
-    return palette;
+    std::vector<palette_colour> palette = refined(points, colours_of_groups(groups));
+    if (losses_of(points, palette).within(median_losses)) return palette;
+    palette = refined(points, median);
+    if (losses_of(points, palette).within(median_losses)) return palette;
+    return median;
 }
 
 nearest_palette_entry::nearest_palette_entry(const std::vector<palette_colour>& palette)
