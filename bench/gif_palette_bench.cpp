@@ -150,6 +150,37 @@ picture render_like(int width, int height)
 
 picture render_400x300() { return render_like(400, 300); }
 
+// A sky: blue across, green down, red flat with noise; the channels spread unequally.
+picture sky_400x300()
+{
+    picture p = of_size(400, 300);
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 3);
+    const auto level = [](double v) { return static_cast<unsigned char>(std::min(255.0, std::max(0.0, v))); };
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            unsigned char* rgb = &p.rgb[3 * (std::size_t(y) * 400 + x)];
+            rgb[0] = level(60 + noise(random));
+            rgb[1] = level(80 + y / 10.0 + noise(random));
+            rgb[2] = level(x * 255 / 400.0);
+        }
+    return p;
+}
+
+// Red across, green down, blue in a few small steps.
+picture ramps_400x300()
+{
+    picture p = of_size(400, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            unsigned char* rgb = &p.rgb[3 * (std::size_t(y) * 400 + x)];
+            rgb[0] = static_cast<unsigned char>(x * 255 / 399);
+            rgb[1] = static_cast<unsigned char>(y * 255 / 299);
+            rgb[2] = static_cast<unsigned char>((x + y) % 7 * 3 + 100);
+        }
+    return p;
+}
+
 picture of_image(const wxImage& image)
 {
     picture p = of_size(image.GetWidth(), image.GetHeight());
@@ -350,6 +381,8 @@ PALETTE_BENCH(greys_and_red)
 PALETTE_BENCH(random_257)
 PALETTE_BENCH(low_bits_400)
 PALETTE_BENCH(grey_ramp_257)
+PALETTE_BENCH(sky_400x300)
+PALETTE_BENCH(ramps_400x300)
 PALETTE_BENCH(render_400x300)
 PALETTE_BENCH(real_render_400x300)
 PALETTE_BENCH(render_2048)

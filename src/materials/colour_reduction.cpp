@@ -348,23 +348,41 @@ constexpr std::size_t groups_per_palette_colour = 4;
 // mean; they end sooner where no entry moves. The first few gain the most.
 constexpr int most_refining_rounds = 2;
 
-// The entry of `palette` nearest `colour`, the first of equals: each entry looked at,
-// which for the few groups the rounds move costs less than listing the blocks of
-// nearest_palette_entry.
-std::size_t nearest_entry_of(const std::vector<palette_colour>& palette, const palette_colour& colour)
-{
-    std::size_t best = 0;
-    int best_distance = std::numeric_limits<int>::max();
-    for (std::size_t e = 0; e < palette.size(); ++e) {
-        const int dr = palette[e].r - colour.r, dg = palette[e].g - colour.g, db = palette[e].b - colour.b;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = e;
+// The entry of a palette nearest a colour, the first of equals: each entry looked at,
+// which for the groups the rounds move and measure costs less than listing the blocks
+// of nearest_palette_entry (a picture of noise touches them all). The channels are
+// held apart and the distances made in one sweep and searched in another, so that
+// both run many entries to an instruction.
+class palette_sweep {
+public:
+    explicit palette_sweep(const std::vector<palette_colour>& palette)
+        : size_(palette.size()), r_(size_), g_(size_), b_(size_), distance_(size_)
+    {
+        for (std::size_t e = 0; e < size_; ++e) {
+            r_[e] = palette[e].r;
+            g_[e] = palette[e].g;
+            b_[e] = palette[e].b;
         }
     }
-    return best;
-}
+
+    std::size_t nearest(const palette_colour& colour)
+    {
+        const int r = colour.r, g = colour.g, b = colour.b;
+        int least = std::numeric_limits<int>::max();
+        for (std::size_t e = 0; e < size_; ++e) {
+            const int dr = r_[e] - r, dg = g_[e] - g, db = b_[e] - b;
+            distance_[e] = dr * dr + dg * dg + db * db;
+            least = std::min(least, distance_[e]);
+        }
+        std::size_t e = 0;
+        while (distance_[e] != least) ++e;
+        return e;
+    }
+
+private:
+    std::size_t size_;
+    std::vector<int> r_, g_, b_, distance_;
+};
 
 std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>& groups)
 {
@@ -455,8 +473,9 @@ channel_losses losses_of(const std::vector<colour_point>& points, const std::vec
 {
     channel_losses losses;
     double pixels = 0;
+    palette_sweep sweep(palette);
     for (const colour_point& p : points) {
-        const palette_colour& entry = palette[nearest_entry_of(palette, p.colours.rounded())];
+        const palette_colour& entry = palette[sweep.nearest(p.colours.rounded())];
         const unsigned char held[3] = {entry.r, entry.g, entry.b};
         for (int c = 0; c < 3; ++c) {
             const double d = std::abs(p.mean[c] - held[c]);
@@ -475,7 +494,8 @@ std::vector<palette_colour> refined(const std::vector<colour_point>& points, std
 {
     for (int round = 0; round < most_refining_rounds; ++round) {
         std::vector<weighed_colours> moved(palette.size());
-        for (const colour_point& p : points) moved[nearest_entry_of(palette, p.colours.rounded())].add(p.colours);
+        palette_sweep sweep(palette);
+        for (const colour_point& p : points) moved[sweep.nearest(p.colours.rounded())].add(p.colours);
         std::vector<weighed_colours> kept;
         for (const weighed_colours& group : moved)
             if (group.weight > 0) kept.push_back(group);
@@ -561,11 +581,26 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
 }
 
 nearest_palette_entry::nearest_palette_entry(const std::vector<palette_colour>& palette)
-    : palette_(palette), block_start_(std::size_t(1) << 15, unlisted), block_count_(std::size_t(1) << 15, 0)
+    : palette_(palette),
+      block_start_(std::size_t(1) << 15, unlisted),
+      block_count_(std::size_t(1) << 15, 0),
+      remembered_colour_(std::size_t(1) << remembered_bits, no_packed_colour),
+      remembered_entry_(std::size_t(1) << remembered_bits, 0)
 {
 }
 
 std::size_t nearest_palette_entry::of(const unsigned char* rgb)
+{
+    const std::uint32_t colour = packed_colour(rgb);
+    const std::size_t slot = hashed_slot(colour, remembered_bits);
+    if (remembered_colour_[slot] != colour) {
+        remembered_colour_[slot] = colour;
+        remembered_entry_[slot] = static_cast<unsigned char>(looked_up(rgb));
+    }
+    return remembered_entry_[slot];
+}
+
+std::size_t nearest_palette_entry::looked_up(const unsigned char* rgb)
 {
     const std::size_t block = std::size_t(rgb[0] >> 3) << 10 | std::size_t(rgb[1] >> 3) << 5 | (rgb[2] >> 3);
     if (block_start_[block] == unlisted) list_block(block);
