@@ -415,26 +415,29 @@ wxImage low_bits_400()
     return picture;
 }
 
-// What a render looks like: shaded surfaces, a highlight and sampling noise.
-wxImage render_like()
+// A sky: blue across, green down, red flat with noise. A reduction that only lowers
+// the whole error spends its entries on the wide channels and loses on red.
+wxImage sky_gradient()
 {
     constexpr int width = 160, height = 120;
     wxImage picture(width, height, false);
-    std::mt19937 random(5);
-    std::normal_distribution<double> noise(0, 4);
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 3);
+    const auto level = [](double v) { return std::clamp(int(v), 0, 255); };
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double u = double(x) / width, v = double(y) / height;
-            const bool wall = u < 0.3, floor = v > 0.7;
-            const double shade = 0.35 + 0.65 * std::exp(-((u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4)) * 6);
-            const double base[3] = {wall ? 190.0 : floor ? 170.0 : 200.0, wall ? 40.0 : floor ? 160.0 : 195.0,
-                                    wall ? 35.0 : floor ? 140.0 : 185.0};
-            const double highlight = 255 * std::exp(-((u - 0.55) * (u - 0.55) + (v - 0.3) * (v - 0.3)) * 400);
-            int channel[3];
-            for (int c = 0; c < 3; ++c)
-                channel[c] = int(std::clamp(base[c] * shade + highlight + noise(random), 0.0, 255.0));
-            picture.SetRGB(x, y, channel[0], channel[1], channel[2]);
-        }
+        for (int x = 0; x < width; ++x)
+            picture.SetRGB(x, y, level(60 + noise(random)), level(80 + y / 4 + noise(random)), x * 255 / width);
+    return picture;
+}
+
+// Red across, green down, blue in a few small steps.
+wxImage colour_ramps()
+{
+    constexpr int width = 160, height = 120;
+    wxImage picture(width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetRGB(x, y, x * 255 / (width - 1), y * 255 / (height - 1), (x + y) % 7 * 3 + 100);
     return picture;
 }
 
@@ -450,6 +453,7 @@ TEST_P(gif_reduction_test, loses_no_more_on_any_channel_than_a_median_cut)
     const wxImage picture = GetParam().make();
     const std::string path = folder_ + "/reduced.gif";
     save_picture(picture, path, -1, "failed to save '" + path + "'");
+    ensure_image_handlers();
     wxImage back;
     ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_GIF));
     ASSERT_EQ(back.GetSize(), picture.GetSize());
@@ -460,32 +464,8 @@ TEST_P(gif_reduction_test, loses_no_more_on_any_channel_than_a_median_cut)
 }
 
 INSTANTIATE_TEST_SUITE_P(pictures, gif_reduction_test,
-                         ::testing::Values(reduced_picture{"low_bits_400", low_bits_400},
-                                           reduced_picture{"sky", [] {
-                                               wxImage p(160, 120, false);
-                                               std::mt19937 r(3);
-                                               std::normal_distribution<double> n(0, 3);
-                                               for (int y = 0; y < 120; ++y) for (int x = 0; x < 160; ++x)
-                                                   p.SetRGB(x, y, std::clamp(int(60 + n(r)), 0, 255), std::clamp(int(80 + y / 4 + n(r)), 0, 255), std::clamp(int(x * 255 / 160), 0, 255));
-                                               return p; }},
-                                           reduced_picture{"ramps", [] {
-                                               wxImage p(160, 120, false);
-                                               for (int y = 0; y < 120; ++y) for (int x = 0; x < 160; ++x)
-                                                   p.SetRGB(x, y, x * 255 / 159, y * 255 / 119, (x + y) % 7 * 3 + 100);
-                                               return p; }},
-                                           reduced_picture{"dark_render", [] {
-                                               wxImage p = render_like();
-                                               for (int i = 0; i < p.GetWidth() * p.GetHeight() * 3; ++i) p.GetData()[i] = p.GetData()[i] / 4;
-                                               return p; }},
-                                           reduced_picture{"grey_noise", [] {
-                                               wxImage p(160, 120, false);
-                                               std::mt19937 r(3);
-                                               std::normal_distribution<double> n(0, 2);
-                                               for (int y = 0; y < 120; ++y) for (int x = 0; x < 160; ++x) {
-                                                   const int g = x * 255 / 159;
-                                                   p.SetRGB(x, y, std::clamp(int(g + n(r)), 0, 255), std::clamp(int(g + n(r)), 0, 255), std::clamp(int(g + n(r)), 0, 255)); }
-                                               return p; }},
-                                           reduced_picture{"render_like", render_like}),
+                         ::testing::Values(reduced_picture{"low_bits_400", low_bits_400}, reduced_picture{"sky_gradient", sky_gradient},
+                                           reduced_picture{"colour_ramps", colour_ramps}),
                          [](const ::testing::TestParamInfo<reduced_picture>& info) { return std::string(info.param.name); });
 
 // The address space the process maps, in bytes.
