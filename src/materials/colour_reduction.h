@@ -10,10 +10,21 @@
 // than the palette holds, each cut where it leaves the least variance (a median cut
 // splits at the median, which serves worse), and the groups merge from there; a
 // few rounds of moving each colour to its nearest entry and each entry to its
-// colours' mean (k-means) end it. A table that grows past 2^most_counted_bits groups counts
-// colours a bit coarser per channel, each group keeping its colours' exact mean, so
-// its memory has a bound (4 MB). No dithering: a pixel given its nearest entry already has
-// the least error it can, and scattering it only adds to the mean error.
+// colours' mean (k-means) end it.
+//
+// The least squared error overall may still lose more on one channel than a median
+// cut would (a channel of little spread beside wide ones, a grid of colours a level
+// apart): a median cut of the same colours (Heckbert's, colours equal in the cut
+// channel ordered by the next channels) is made beside it, and the palette is kept
+// only where its mean error on every channel is no more than the median cut's; else
+// the median cut refined by the same rounds where that holds, else the median cut
+// itself. So a reduction never loses more on a channel than a median cut.
+//
+// A table that grows past 2^most_counted_bits groups counts colours a bit coarser
+// per channel, each group keeping its colours' exact mean, so its memory has a bound
+// (8 MB); there the errors compared are those of the groups' means. No dithering: a
+// pixel given its nearest entry already has the least error it can, and scattering
+// it only adds to the mean error.
 //
 // Every allocation is a standard container's: a shortage throws std::bad_alloc and
 // leaves nothing behind.
