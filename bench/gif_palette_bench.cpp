@@ -1,8 +1,9 @@
 // How close a GIF's palette keeps a picture of too many colours: the program's
 // reduction (materials/colour_reduction.h, each pixel taking its nearest entry) beside
 // a median cut on the full 8-bit colours (Heckbert's: the box of the widest channel
-// range split at its pixels' median, each box's mean an entry, each pixel its nearest
-// entry; written here, sharing nothing with the program) and the toolkit's quantizer
+// range split at its pixels' median, colours equal in that channel ordered by the next
+// channels, each box's mean an entry, each pixel its nearest entry; written here,
+// sharing nothing with the program) and the toolkit's quantizer
 // (wxQuantize, 5/6/5-bit histogram and dithering, what saves used before), on the same
 // pictures. Counters: the mean and the largest error per channel in levels, over every
 // pixel. The reduction's mean error per channel must be no worse than the median cut's.
@@ -15,7 +16,10 @@
 // and writer), the road saves took before the program had a reduction of its own. The
 // program's save should take at most twice the toolkit's.
 //
-//   build/bench/gif_palette_bench --benchmark_counters_tabular=true
+// The saves go to the temporary folder: a memory-backed one (TMPDIR=/dev/shm) keeps
+// the disk out of the times. The median cut of the noise takes half a minute.
+//
+//   TMPDIR=/dev/shm build/bench/gif_palette_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -348,40 +348,52 @@ constexpr std::size_t groups_per_palette_colour = 4;
 // mean; they end sooner where no entry moves. The first few gain the most.
 constexpr int most_refining_rounds = 2;
 
-// The entry of a palette nearest a colour, the first of equals: each entry looked at,
-// which for the groups the rounds move and measure costs less than listing the blocks
-// of nearest_palette_entry (a picture of noise touches them all). The channels are
-// held apart and the distances made in one sweep and searched in another, so that
-// both run many entries to an instruction.
+// The entry of a palette nearest a colour, the first of equals, for the groups the
+// rounds move and measure: cheaper than listing the blocks of nearest_palette_entry
+// (a picture of noise touches them all). The entries are held in the order of their
+// channels' sum, and the search goes out both ways from the colour's sum until the
+// sums alone are farther apart than the best found: a sum's difference d means a
+// squared distance of at least d * d / 3.
 class palette_sweep {
 public:
-    explicit palette_sweep(const std::vector<palette_colour>& palette)
-        : size_(palette.size()), r_(size_), g_(size_), b_(size_), distance_(size_)
+    explicit palette_sweep(const std::vector<palette_colour>& palette) : entries_(palette.size())
     {
-        for (std::size_t e = 0; e < size_; ++e) {
-            r_[e] = palette[e].r;
-            g_[e] = palette[e].g;
-            b_[e] = palette[e].b;
-        }
+        for (std::size_t e = 0; e < palette.size(); ++e)
+            entries_[e] = {palette[e].r + palette[e].g + palette[e].b, palette[e].r, palette[e].g, palette[e].b, e};
+        std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) { return a.sum < b.sum; });
     }
 
-    std::size_t nearest(const palette_colour& colour)
+    std::size_t nearest(const palette_colour& colour) const
     {
-        const int r = colour.r, g = colour.g, b = colour.b;
-        int least = std::numeric_limits<int>::max();
-        for (std::size_t e = 0; e < size_; ++e) {
-            const int dr = r_[e] - r, dg = g_[e] - g, db = b_[e] - b;
-            distance_[e] = dr * dr + dg * dg + db * db;
-            least = std::min(least, distance_[e]);
+        const int sum = colour.r + colour.g + colour.b;
+        const auto start = std::lower_bound(entries_.begin(), entries_.end(), sum,
+                                            [](const entry& e, int value) { return e.sum < value; });
+        int best_distance = std::numeric_limits<int>::max();
+        std::size_t best = entries_.size();
+        const auto look = [&](const entry& e) {
+            const int apart = e.sum - sum;
+            if (apart * apart > 3 * static_cast<long long>(best_distance)) return false;
+            const int dr = e.r - colour.r, dg = e.g - colour.g, db = e.b - colour.b;
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < best_distance || (distance == best_distance && e.index < best)) {
+                best_distance = distance;
+                best = e.index;
+            }
+            return true;
+        };
+        for (auto e = start; e != entries_.end() && look(*e); ++e) {
         }
-        std::size_t e = 0;
-        while (distance_[e] != least) ++e;
-        return e;
+        for (auto e = start; e != entries_.begin() && look(*(e - 1)); --e) {
+        }
+        return best;
     }
 
 private:
-    std::size_t size_;
-    std::vector<int> r_, g_, b_, distance_;
+    struct entry {
+        int sum, r, g, b;
+        std::size_t index;
+    };
+    std::vector<entry> entries_;
 };
 
 std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>& groups)
@@ -396,27 +408,31 @@ std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>
 
 // Heckbert's median cut: the box whose colours span the widest range in a channel is
 // split at its pixels' median along that channel, until there are `boxes` boxes or no
-// box holds two colours. Colours of equal value in that channel are ordered by their
-// whole colour, so that the cut is repeatable.
-std::vector<weighed_colours> median_cut(std::vector<colour_point> points, std::size_t boxes)
+// box holds two colours. Colours of equal value in that channel are ordered by the
+// next channels, so that the cut is repeatable. The boxes hold the points' indices,
+// sorted as numbers that hold a colour's channels in that order.
+std::vector<weighed_colours> median_cut(const std::vector<colour_point>& points, std::size_t boxes)
 {
     struct median_box {
         std::size_t begin, end;
         double range[3];
     };
-    const auto box_of_points = [&points](std::size_t begin, std::size_t end) {
+    std::vector<std::uint32_t> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    const auto box_of_points = [&](std::size_t begin, std::size_t end) {
         median_box box{begin, end, {0, 0, 0}};
         for (int c = 0; c < 3; ++c) {
             double low = 256, high = -1;
             for (std::size_t i = begin; i < end; ++i) {
-                low = std::min(low, points[i].mean[c]);
-                high = std::max(high, points[i].mean[c]);
+                low = std::min(low, points[order[i]].mean[c]);
+                high = std::max(high, points[order[i]].mean[c]);
             }
             box.range[c] = high - low;
         }
         return box;
     };
     std::vector<median_box> cut{box_of_points(0, points.size())};
+    std::vector<std::uint64_t> keyed;
     while (cut.size() < boxes) {
         std::size_t widest = cut.size();
         int channel = 0;
@@ -429,17 +445,20 @@ std::vector<weighed_colours> median_cut(std::vector<colour_point> points, std::s
                 }
         if (widest == cut.size()) break;
         const std::size_t begin = cut[widest].begin, end = cut[widest].end;
-        std::sort(points.begin() + begin, points.begin() + end, [channel](const colour_point& a, const colour_point& b) {
-            for (int k = 0; k < 3; ++k) {
-                const int c = (channel + k) % 3;
-                if (a.mean[c] != b.mean[c]) return a.mean[c] < b.mean[c];
-            }
-            return false;
-        });
+        keyed.clear();
+        for (std::size_t i = begin; i < end; ++i) {
+            const palette_colour own = points[order[i]].colours.rounded();
+            const std::uint64_t value[3] = {own.r, own.g, own.b};
+            const std::uint64_t key = value[channel] << 16 | value[(channel + 1) % 3] << 8 | value[(channel + 2) % 3];
+            keyed.push_back(key << 32 | order[i]);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = begin; i < end; ++i) order[i] = static_cast<std::uint32_t>(keyed[i - begin]);
         double total = 0, below = 0;
-        for (std::size_t i = begin; i < end; ++i) total += points[i].colours.weight;
+        for (std::size_t i = begin; i < end; ++i) total += points[order[i]].colours.weight;
         std::size_t at = begin;
-        while (at + 1 < end && 2 * (below + points[at].colours.weight) <= total) below += points[at++].colours.weight;
+        while (at + 1 < end && 2 * (below + points[order[at]].colours.weight) <= total)
+            below += points[order[at++]].colours.weight;
         at = std::max(at, begin + 1);
         cut[widest] = box_of_points(begin, at);
         cut.push_back(box_of_points(at, end));
@@ -448,17 +467,16 @@ std::vector<weighed_colours> median_cut(std::vector<colour_point> points, std::s
     groups.reserve(cut.size());
     for (const median_box& box : cut) {
         weighed_colours group;
-        for (std::size_t i = box.begin; i < box.end; ++i) group.add(points[i].colours);
+        for (std::size_t i = box.begin; i < box.end; ++i) group.add(points[order[i]].colours);
         groups.push_back(group);
     }
     return groups;
 }
 
 // What a palette loses on the points, each taking its nearest entry: per channel, the
-// mean of the absolute and the sum of the squared differences over the pixels.
+// mean absolute difference over the pixels.
 struct channel_losses {
     double mean[3] = {0, 0, 0};
-    double squared[3] = {0, 0, 0};
 
     // No channel loses more than in `other` (rounding apart).
     bool within(const channel_losses& other) const
@@ -477,11 +495,7 @@ channel_losses losses_of(const std::vector<colour_point>& points, const std::vec
     for (const colour_point& p : points) {
         const palette_colour& entry = palette[sweep.nearest(p.colours.rounded())];
         const unsigned char held[3] = {entry.r, entry.g, entry.b};
-        for (int c = 0; c < 3; ++c) {
-            const double d = std::abs(p.mean[c] - held[c]);
-            losses.mean[c] += p.colours.weight * d;
-            losses.squared[c] += p.colours.weight * d * d;
-        }
+        for (int c = 0; c < 3; ++c) losses.mean[c] += p.colours.weight * std::abs(p.mean[c] - held[c]);
         pixels += p.colours.weight;
     }
     for (int c = 0; c < 3; ++c) losses.mean[c] /= pixels;
@@ -561,9 +575,9 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
         for (const colour_point& p : points) own.push_back(p.colours);
         return colours_of_groups(own);
     }
-    // A median cut is the yardstick: its losses are each channel's allowance while
-    // merging, and the palette made is kept only where no channel loses more than
-    // with it. Else the median cut, refined where that helps every channel.
+    // A median cut is the yardstick: the palette made is kept only where no channel
+    // loses more than with it. Else the median cut, refined where that too keeps
+    // every channel within it.
     const std::vector<palette_colour> median = colours_of_groups(median_cut(points, colours));
     const channel_losses median_losses = losses_of(points, median);
     std::vector<weighed_colours> groups;
