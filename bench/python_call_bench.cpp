@@ -37,7 +37,7 @@ public:
 
 PELARN_REGISTER_TYPE(bench_item)
 
-// The namespace every loop runs in: r, v, w, o, item and the functions called.
+// The namespace every loop runs in: r, v, w, o, item, curve and the functions called.
 PyObject* loop_namespace()
 {
     static PyObject* globals = [] {
@@ -58,6 +58,7 @@ PyObject* loop_namespace()
         d["guarded"] = py::script_function([](int x) { return x + 1; });
         d["guarded_float"] = py::script_function([](double x) { return x + 1; });
         d["vector"] = api.attr("vector");
+        d["curve"] = api.attr("tone_curve")();
         return d.release().ptr();
     }();
     return globals;
@@ -130,6 +131,11 @@ void method_given_ints(benchmark::State& state)
 {
     exact_against_converted(state, "v.set(1.0, 2.0, 3.0)", "v.set(1, 2, 3)");
 }
+// Two real overloads (a float, then a colour): an int is taken by the first.
+void overloaded_method_given_int(benchmark::State& state)
+{
+    exact_against_converted(state, "curve.value(0.0)", "curve.value(0)");
+}
 void method_refused(benchmark::State& state)
 {
     exact_against_converted(state, "v.set(1.0, 2.0, 3.0)", "try: v.set('x')\n    except TypeError: pass");
@@ -152,6 +158,7 @@ BENCHMARK(vector_made_of_floats);
 BENCHMARK(vector_made_of_ints);
 BENCHMARK(setter_given_int);
 BENCHMARK(method_given_ints);
+BENCHMARK(overloaded_method_given_int);
 BENCHMARK(method_refused);
 
 } // namespace python_call_bench_detail
