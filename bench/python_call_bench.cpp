@@ -55,6 +55,11 @@ PyObject* loop_namespace()
         d["item"] = pb::cast(py::document_data_proxy(item));
         pb::exec("class plain:\n    x = 1.0\no = plain()\n", d);
         d["bare"] = pb::cpp_function([](int x) { return x + 1; });
+        // The bare function with a second overload that never matches: what a chain of
+        // overloads costs a call that the first one takes.
+        const pb::cpp_function first([](int x) { return x + 1; }, pb::name("overloaded"));
+        d["bare_overloaded"] = pb::cpp_function([](const std::string& x) { return x; }, pb::name("overloaded"),
+                                                pb::sibling(first));
         d["guarded"] = py::script_function([](int x) { return x + 1; });
         d["guarded_float"] = py::script_function([](double x) { return x + 1; });
         d["vector"] = api.attr("vector");
@@ -82,6 +87,7 @@ void item_name(benchmark::State& state) { run_loop(state, "item.name"); }
 void item_is_alive(benchmark::State& state) { run_loop(state, "item.is_alive"); }
 void history_grouping(benchmark::State& state) { run_loop(state, "h.grouping"); }
 void trivial_call_bare(benchmark::State& state) { run_loop(state, "bare(1)"); }
+void trivial_call_bare_overloaded(benchmark::State& state) { run_loop(state, "bare_overloaded(1)"); }
 void trivial_call_guarded(benchmark::State& state) { run_loop(state, "guarded(1)"); }
 // Calls whose arguments are converted (an int for a float): the library first tries
 // every overload without conversions.
@@ -151,6 +157,7 @@ BENCHMARK(item_name);
 BENCHMARK(item_is_alive);
 BENCHMARK(history_grouping);
 BENCHMARK(trivial_call_bare);
+BENCHMARK(trivial_call_bare_overloaded);
 BENCHMARK(trivial_call_guarded);
 BENCHMARK(float_call_given_float);
 BENCHMARK(float_call_given_int);
