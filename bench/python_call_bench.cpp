@@ -37,7 +37,7 @@ public:
 
 PELARN_REGISTER_TYPE(bench_item)
 
-// The namespace every loop runs in: r, v, w, o, item and the functions called.
+// The namespace every loop runs in: r, v, w, o, item, curve and the functions called.
 PyObject* loop_namespace()
 {
     static PyObject* globals = [] {
@@ -55,9 +55,15 @@ PyObject* loop_namespace()
         d["item"] = pb::cast(py::document_data_proxy(item));
         pb::exec("class plain:\n    x = 1.0\no = plain()\n", d);
         d["bare"] = pb::cpp_function([](int x) { return x + 1; });
+        // The bare function with a second overload that never matches: what a chain of
+        // overloads costs a call that the first one takes.
+        const pb::cpp_function first([](int x) { return x + 1; }, pb::name("overloaded"));
+        d["bare_overloaded"] = pb::cpp_function([](const std::string& x) { return x; }, pb::name("overloaded"),
+                                                pb::sibling(first));
         d["guarded"] = py::script_function([](int x) { return x + 1; });
         d["guarded_float"] = py::script_function([](double x) { return x + 1; });
         d["vector"] = api.attr("vector");
+        d["curve"] = api.attr("tone_curve")();
         return d.release().ptr();
     }();
     return globals;
@@ -81,6 +87,7 @@ void item_name(benchmark::State& state) { run_loop(state, "item.name"); }
 void item_is_alive(benchmark::State& state) { run_loop(state, "item.is_alive"); }
 void history_grouping(benchmark::State& state) { run_loop(state, "h.grouping"); }
 void trivial_call_bare(benchmark::State& state) { run_loop(state, "bare(1)"); }
+void trivial_call_bare_overloaded(benchmark::State& state) { run_loop(state, "bare_overloaded(1)"); }
 void trivial_call_guarded(benchmark::State& state) { run_loop(state, "guarded(1)"); }
 // Calls whose arguments are converted (an int for a float): the library first tries
 // every overload without conversions.
@@ -130,6 +137,11 @@ void method_given_ints(benchmark::State& state)
 {
     exact_against_converted(state, "v.set(1.0, 2.0, 3.0)", "v.set(1, 2, 3)");
 }
+// Two real overloads (a float, then a colour): an int is taken by the first.
+void overloaded_method_given_int(benchmark::State& state)
+{
+    exact_against_converted(state, "curve.value(0.0)", "curve.value(0)");
+}
 void method_refused(benchmark::State& state)
 {
     exact_against_converted(state, "v.set(1.0, 2.0, 3.0)", "try: v.set('x')\n    except TypeError: pass");
@@ -145,6 +157,7 @@ BENCHMARK(item_name);
 BENCHMARK(item_is_alive);
 BENCHMARK(history_grouping);
 BENCHMARK(trivial_call_bare);
+BENCHMARK(trivial_call_bare_overloaded);
 BENCHMARK(trivial_call_guarded);
 BENCHMARK(float_call_given_float);
 BENCHMARK(float_call_given_int);
@@ -152,6 +165,7 @@ BENCHMARK(vector_made_of_floats);
 BENCHMARK(vector_made_of_ints);
 BENCHMARK(setter_given_int);
 BENCHMARK(method_given_ints);
+BENCHMARK(overloaded_method_given_int);
 BENCHMARK(method_refused);
 
 } // namespace python_call_bench_detail

@@ -338,19 +338,14 @@ void add_enum_refusals(pb::handle type, constructor_refusal add_init)
     const pb::list members(pb::reinterpret_borrow<pb::object>(type.attr("__dict__")).attr("items")());
     for (const pb::handle member : members) {
         const std::string name = pb::str(member[pb::int_(0)]).cast<std::string>();
-        // The value getter is made again by script_enum.
-        if (name == "value") continue;
+        // The value and name getters are made again by script_enum.
+        if (name == "value" || name == "name") continue;
         const pb::object member_value = member[pb::int_(1)];
         pb::object value = member_value;
-        const bool property = Py_IS_TYPE(member_value.ptr(), &PyProperty_Type);
         if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) value = value.attr("fget");
         const bool method = PyInstanceMethod_Check(value.ptr());
         const pb::handle function = method ? PyInstanceMethod_GET_FUNCTION(value.ptr()) : value.ptr();
         if (!PyCFunction_Check(function.ptr())) continue;
-        // A property whose docstring is its getter's (name) is made again once the
-        // getter's docstring is made without signatures, as pybind11 made it before.
-        const bool doc_of_getter =
-            property && member_value.attr("__doc__").equal(value.attr("__doc__"));
         if (name == "__init__") {
             add_init(type, refusal_of(function, true));
         } else if (name == "__setstate__") {
@@ -363,10 +358,6 @@ void add_enum_refusals(pb::handle type, constructor_refusal add_init)
                 pb::sibling(function), pb::arg() = r->not_given);
         } else {
             with_refusal(function, method ? type : pb::handle());
-            if (doc_of_getter)
-                pb::setattr(type, name.c_str(),
-                            pb::reinterpret_borrow<pb::object>(reinterpret_cast<PyObject*>(&PyProperty_Type))(
-                                value, member_value.attr("fset"), member_value.attr("fdel")));
         }
     }
 }

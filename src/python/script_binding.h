@@ -135,6 +135,12 @@ struct __attribute__((visibility("hidden"))) converting_round {
 struct __attribute__((visibility("hidden"))) refused_self {
     pybind11::handle given;
 };
+// The self of a method that needs the Python object itself: taken only when it is an
+// instance of T's class, so that any other self is refused as at every method.
+template <class T>
+struct __attribute__((visibility("hidden"))) instance_of {
+    pybind11::handle self;
+};
 // An argument of a refusal overload that takes whatever is given.
 struct __attribute__((visibility("hidden"))) any_argument {
     pybind11::handle given;
@@ -459,6 +465,16 @@ public:
                               script_function([](T value) { return static_cast<typename base::Scalar>(value); },
                                               pybind11::is_method(*this)),
                               pybind11::none(), pybind11::none(), ""));
+        // pybind11's name getter takes any object and reads its type's table of values,
+        // so a wrong self raised AttributeError: it is called through a method of the
+        // enum's own class, with its refusal, and keeps its missing docstring.
+        const pybind11::object name_getter = pybind11::getattr(*this, "name").attr("fget");
+        pybind11::setattr(*this, "name",
+                          pybind11::reinterpret_borrow<pybind11::object>(reinterpret_cast<PyObject*>(&PyProperty_Type))(
+                              script_function([name_getter](script_binding_detail::instance_of<T> value) -> pybind11::str {
+                                  return name_getter(value.self);
+                              },
+                                              pybind11::name("name"), pybind11::is_method(*this))));
     }
     script_enum& value(const char* name, T value, const char* doc = nullptr)
     {
@@ -507,6 +523,23 @@ struct type_caster<pelarn::py::script_binding_detail::refused_self> {
     static handle cast(const pelarn::py::script_binding_detail::refused_self&, return_value_policy, handle)
     {
         return none().release();
+    }
+};
+
+template <class T>
+struct type_caster<pelarn::py::script_binding_detail::instance_of<T>> {
+    PYBIND11_TYPE_CASTER(pelarn::py::script_binding_detail::instance_of<T>, make_caster<T>::name);
+
+    bool load(handle source, bool)
+    {
+        if (!isinstance<T>(source)) return false;
+        value.self = source;
+        return true;
+    }
+
+    static handle cast(const pelarn::py::script_binding_detail::instance_of<T>& source, return_value_policy, handle)
+    {
+        return source.self.inc_ref();
     }
 };
 

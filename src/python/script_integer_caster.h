@@ -1,10 +1,26 @@
-// How a script's number reaches a C++ integer parameter, in every module: a Python
+// How a script's number reaches a C++ integer or floating-point parameter, in every
+// module.
+//
+// Integers: a Python
 // int, a bool or an object that stands for an integer (__index__, as numpy's
 // integers have), and nothing else. A float, a Decimal or a Fraction is refused with
 // the TypeError of a wrong type, though each has __int__: pybind11's own conversion
 // would fall back on that and take Decimal('1.5') as 1. An int outside the
 // parameter's range raises OverflowError naming the range; pybind11 itself only
 // declines such an argument, so the call would end in the TypeError of a wrong type.
+//
+// Floating-point numbers: what pybind11's own conversion takes, with the same value
+// and the same refusals, but a Python int (a bool too) is taken already in the round
+// without conversions. pybind11 tries a name's overloads first without conversions
+// and then again with them, so a float parameter given an int, the most natural way
+// to write `v.x = 1`, used to fail every overload of its name once (refusals
+// included) before the round with conversions took it: twice the time of the same
+// call given a float. Only ints: an object that merely stands for an integer (an
+// enum, a numpy integer) would run its own code twice, and an overload taking that
+// object's class may follow. An int taken in the first round where a later overload
+// takes the same call without conversions (an int or bool parameter, an object) would
+// change the overload chosen: the bound overload sets are checked for that by a test
+// (argument_refusal_test).
 //
 // Rule: every source that binds or casts with pybind11 includes this header in place
 // of <pybind11/pybind11.h>, before anything instantiates a conversion: the
@@ -116,9 +132,43 @@ T script_key_item(pybind11::handle key, int position)
     return static_cast<T&>(caster);
 }
 
+template <typename T>
+class script_float_caster {
+public:
+    bool load(pybind11::handle source, bool convert)
+    {
+        PyObject* object = source.ptr();
+        if (!object) return false;
+        if (!convert && !PyFloat_Check(object) && !PyLong_Check(object)) return false;
+        // pybind11's conversion: the number's own float value, else (an int too large
+        // for a double raised OverflowError) none.
+        double number = PyFloat_AsDouble(object);
+        if (number == -1.0 && PyErr_Occurred()) {
+            PyErr_Clear();
+            if (!PyNumber_Check(object)) return false;
+            const pybind11::object converted = pybind11::reinterpret_steal<pybind11::object>(PyNumber_Float(object));
+            PyErr_Clear();
+            if (!converted || !PyFloat_Check(converted.ptr())) return false;
+            number = PyFloat_AS_DOUBLE(converted.ptr());
+        }
+        value = static_cast<T>(number);
+        return true;
+    }
+
+    static pybind11::handle cast(T source, pybind11::return_value_policy, pybind11::handle)
+    {
+        return PyFloat_FromDouble(static_cast<double>(source));
+    }
+
+    PYBIND11_TYPE_CASTER(T, pybind11::detail::const_name("float"));
+};
+
 } // namespace pelarn::py
 
 namespace pybind11::detail {
+
+template <> class type_caster<float> : public pelarn::py::script_float_caster<float> {};
+template <> class type_caster<double> : public pelarn::py::script_float_caster<double> {};
 
 template <> class type_caster<signed char> : public pelarn::py::script_integer_caster<signed char> {};
 template <> class type_caster<unsigned char> : public pelarn::py::script_integer_caster<unsigned char> {};

@@ -60,6 +60,88 @@ docs = [pelarn_api.model.ancestors, pelarn_api.get_pelarn_app, pelarn_gui_api.ge
         pelarn_mesh_util_api.box_mesh]
 with open(os.path.join(HELP_OUTPUT, "docs.txt"), "w") as f:
     f.write("\x1e".join(html.escape(inspect.cleandoc(d.__doc__)) for d in docs))
+
+# Overload sets where a float parameter taking an int without conversions could change
+# the overload a call picks: an int fills a float parameter in the round without
+# conversions, so an overload that took an int, a bool or any object at that place in
+# that round, later in the order, would lose the call to the float one. Only a class
+# of our own, a text or another float at that place (by position or by keyword) is
+# sure to take no int; a float parameter whose default is an int is filled in that
+# round too. The overloads are the binding library's records, operators included.
+import help_pages_support
+def parameters(signature):
+    start = signature.index("(") + 1
+    depth, end = 1, start
+    while depth:
+        depth += {"(": 1, "[": 1, ")": -1, "]": -1}.get(signature[end], 0)
+        end += 1
+    found, depth, item = [], 0, ""
+    for c in signature[start:end - 1] + ",":
+        depth += {"(": 1, "[": 1, ")": -1, "]": -1}.get(c, 0)
+        if c == "," and depth == 0 and item.strip():
+            name, _, rest = item.strip().partition(": ")
+            kind, _, default = rest.partition(" = ")
+            found.append((name, kind if rest else name, default))
+            item = ""
+        else:
+            item += c
+    return [p for p in found if p[0] != "self"]
+def takes_no_int(kind):
+    return kind in ("float", "str", "bytes") or ("[" not in kind and ("." in kind or "::" in kind))
+def conflicts(label, signatures):
+    found = []
+    for a in signatures:
+        pa = parameters(a)
+        for i, (name, kind, default) in enumerate(pa):
+            if "float" not in kind:
+                continue
+            if default and not any(c in default for c in ".einfa"):
+                found.append(label + ": " + a + " | its default")
+            for b in signatures:
+                pb = parameters(b)
+                if b == a:
+                    continue
+                rivals = [p for j, p in enumerate(pb) if j == i or p[0] == name or
+                          (p[0].startswith("*") and j <= i)]
+                if any(not takes_no_int(p[1]) or p[0].startswith("*") for p in rivals):
+                    found.append(label + ": " + a + " | " + b)
+    return found
+overload_sets, float_sets, conflicting = 0, 0, []
+seen = set()
+def check(label, obj):
+    global overload_sets, float_sets
+    obj = getattr(obj, "__func__", obj)
+    if id(obj) in seen:
+        return
+    seen.add(id(obj))
+    records = help_pages_support.overloads(obj)
+    if not records or len(records) < 2:
+        return
+    signatures = [signature for signature, _ in records]
+    overload_sets += 1
+    float_sets += any("float" in s for s in signatures)
+    conflicting.extend(conflicts(label, signatures))
+def check_class(prefix, cls):
+    for name, member in cls.__dict__.items():
+        if inspect.isclass(member) and member.__module__.startswith("pelarn"):
+            check_class(prefix + "." + name, member)
+        elif isinstance(member, property):
+            check(prefix + "." + name + ".fget", member.fget)
+            check(prefix + "." + name + ".fset", member.fset)
+        else:
+            check(prefix + "." + name, member)
+for module in (pelarn_api, pelarn_gui_api, pelarn_mesh_util_api):
+    for name, obj in vars(module).items():
+        (check_class if inspect.isclass(obj) else check)(module.__name__ + "." + name, obj)
+# The check itself, on a set it must find and one it must pass.
+control = (conflicts("c", ["(self: m.t, x: float) -> None", "(self: m.t, x: int) -> None"]),
+           conflicts("c", ["(x: float = 0) -> None", "() -> None"]),
+           conflicts("c", ["(self: m.t, x: float) -> None", "(self: m.t, x: m.color) -> None",
+                           "(self: m.t, *args) -> None"]),
+           conflicts("c", ["(self: m.t, x: float) -> float", "(self: m.t, color: m.color) -> m.color"]))
+with open(os.path.join(HELP_OUTPUT, "overloads.txt"), "w") as f:
+    f.write("%d %d %s\n" % (overload_sets, float_sets, " ".join(str(len(c)) for c in control)))
+    f.write("".join(c + "\n" for c in conflicting))
 )py";
 
 struct reference_pages {
@@ -237,6 +319,29 @@ TEST_F(script_reference_page_test, entries_show_the_docstrings_the_modules_carry
         const auto next_entry = html.find(" id=\"", entry + 4);
         EXPECT_LT(html.find(texts[i], entry), next_entry);
     }
+}
+
+// A float parameter takes an int already in the binding library's round without
+// conversions (python/script_integer_caster.h): no overload set may hold another
+// overload that takes the same int in that round, or which overload a call picks
+// would change with the conversion.
+TEST_F(script_reference_page_test, no_overload_set_lets_an_int_taken_by_a_float_change_the_overload_chosen)
+{
+    std::istringstream lines(read_file(folder_ + "/overloads.txt"));
+    int overload_sets = 0;
+    int float_sets = 0;
+    std::string control;
+    lines >> overload_sets >> float_sets;
+    std::getline(lines, control);
+    std::vector<std::string> conflicts;
+    for (std::string line; std::getline(lines, line);) conflicts.push_back(line);
+    // The walk found the overloaded names (tone_curve.value, vector.__init__, the
+    // operators), and the check finds a rival int, an int default and *args, and
+    // passes a rival of a class of our own.
+    EXPECT_GT(overload_sets, 40);
+    EXPECT_GT(float_sets, 10);
+    EXPECT_EQ(control, " 1 1 1 0");
+    EXPECT_TRUE(conflicts.empty()) << ::testing::PrintToString(conflicts);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // beyond them and the number that cutting to the width would turn into 1 raise
 // OverflowError naming the range; a number that is no integer raises TypeError. The
 // ranges are written out here from the widths, not taken from the conversion's own
-// limits.
+// limits. And the float conversion: an int is taken already in the round without
+// conversions, with the value and the refusals of the round with conversions.
 #include <string>
 
 #include "python/script_integer_caster.h"
@@ -87,6 +88,59 @@ TEST_F(script_integer_caster_test, each_width_takes_its_whole_range_and_refuses_
             EXPECT_EQ(raised.substr(0, 11), "TypeError: ") << not_integer << ": " << raised;
         }
     }
+}
+
+// A float parameter given each kind of number. `first` is a name whose float overload
+// comes before one taking any object, as a name's overloads are tried in order, each
+// first without conversions: what the float overload takes in that round it gets,
+// the rest goes to the object overload. `only` has the float overload alone, so it
+// shows the conversion's value (or its refusal) for everything.
+TEST_F(script_integer_caster_test, a_float_parameter_takes_an_int_without_conversion_and_converts_as_before)
+{
+    py::python_interpreter::instance().start();
+    {
+        pb::gil_scoped_acquire gil;
+        const pb::cpp_function as_float([](double x) { return pb::make_tuple("float", x); }, pb::name("first"));
+        const pb::cpp_function first([](const pb::object& x) { return pb::make_tuple("object", x); }, pb::name("first"),
+                                     pb::sibling(as_float));
+        const pb::module_ main = pb::module_::import("__main__");
+        main.attr("first") = first;
+        main.attr("only") = pb::cpp_function([](float x) { return x; });
+    }
+    struct given_number {
+        const char* argument;
+        // What `first` gives back: the overload's kind and the value it got.
+        const char* first;
+        const char* only;
+    };
+    const given_number cases[] = {
+        {"1", "('float', 1.0)", "1.0"},
+        {"True", "('float', 1.0)", "1.0"},
+        {"type('big', (int,), {})(-3)", "('float', -3.0)", "-3.0"},
+        {"2**53 + 1", "('float', 9007199254740992.0)", "9007199254740992.0"},
+        {"1.5", "('float', 1.5)", "1.5"},
+        // No float at all: the int too large for one, a text.
+        {"2**1024", "('object', True)", "TypeError"},
+        {"'1'", "('object', True)", "TypeError"},
+        // Converted only in the round with conversions, as pybind11 does: an object
+        // that stands for an integer, a Decimal, a Fraction.
+        {"type('I', (), {'__index__': lambda s: 7})()", "('object', True)", "7.0"},
+        {"__import__('decimal').Decimal('1.5')", "('object', True)", "1.5"},
+        {"__import__('fractions').Fraction(3, 2)", "('object', True)", "1.5"},
+    };
+    for (const given_number& c : cases) {
+        const std::string argument = c.argument;
+        // An object comes back as itself.
+        EXPECT_EQ(repr("(lambda x: (lambda k, v: (k, v if k == 'float' else v is x))(*first(x)))(" + argument + ")"),
+                  c.first)
+            << argument;
+        const std::string raised = raised_by("only(" + argument + ")");
+        EXPECT_EQ(raised.empty() ? repr("only(" + argument + ")") : raised.substr(0, raised.find(':')), c.only)
+            << argument;
+    }
+    pb::gil_scoped_acquire gil;
+    for (const char* name : {"first", "only"})
+        pb::module_::import("__main__").attr("__dict__").attr("pop")(name, pb::none());
 }
 
 } // namespace

@@ -110,17 +110,18 @@ using enum_refusal_test = gui_script_test;
 // An enum's refusal names pybind11's own signatures; the enum's values, int(),
 // comparisons, pickling, str, repr, __members__ and docstrings are as before. A
 // method bound from a member function and given None as self is refused, not
-// called on no object.
+// called on no object; so is the name or value of anything but the enum's own value.
 TEST_F(enum_refusal_test, an_enum_refuses_as_pybind11_named_it_and_works_as_before)
 {
     const gui_script_result r = run(std::string(refusal_prelude) + R"(
 import pickle
 for t in (P.texture_type, G.orientation):
     print(set(getattr(t, n).__doc__ for n in ('__init__', '__setstate__', '__int__', '__repr__', '__eq__')),
-          t.name.fget.__doc__, t.value.fget.__doc__)
+          t.name.fget.__doc__, t.value.fget.__doc__, t.name.__doc__, repr(t.value.__doc__))
 T = P.texture_type
 for call in (lambda: T('x'), lambda: T.__new__(T).__setstate__('x'), lambda: T.bump.__int__(1),
-             lambda: G.orientation(1.5), lambda: P.vector.set(None, 1.0, 2.0, 3.0)):
+             lambda: G.orientation(1.5), lambda: P.vector.set(None, 1.0, 2.0, 3.0), lambda: T.name.fget(None),
+             lambda: T.value.fget(G.orientation.horizontal)):
     print(refusal(call).replace('\n', '|'))
 b = T(4)
 print(int(b), b == T.bump, b != T.bump, b > T(0), b == 4, str(b), repr(b), b.name, b.value,
@@ -128,7 +129,7 @@ print(int(b), b == T.bump, b != T.bump, b > T(0), b == 4, str(b), repr(b), b.nam
 )");
     ASSERT_FALSE(r.raised) << r.err;
     EXPECT_EQ(r.out,
-              "{None} None None\n{None} None None\n"
+              "{None} None None None ''\n{None} None None None ''\n"
               "__init__(): incompatible constructor arguments. The following argument types are supported:|"
               "    1. pelarn_api.texture_type(value: int)||Invoked with: 'x'\n"
               "__setstate__(): incompatible constructor arguments. The following argument types are supported:|"
@@ -140,6 +141,10 @@ print(int(b), b == T.bump, b != T.bump, b > T(0), b == 4, str(b), repr(b), b.nam
               "set(): incompatible function arguments. The following argument types are supported:|"
               "    1. (self: pelarn_api.vector, arg0: float, arg1: float, arg2: float) -> None||"
               "Invoked with: None, 1.0, 2.0, 3.0\n"
+              "name(): incompatible function arguments. The following argument types are supported:|"
+              "    1. (self: pelarn_api.texture_type) -> str||Invoked with: None\n"
+              "(): incompatible function arguments. The following argument types are supported:|"
+              "    1. (self: pelarn_api.texture_type) -> int||Invoked with: <orientation.horizontal: 4>\n"
               "4 True False True False texture_type.bump <texture_type.bump: 4> bump 4 True True True 4\n");
 }
 
@@ -202,10 +207,8 @@ for module in (P, G, U):
                 except TypeError as e:
                     m = str(e)
                 except Exception as e:
-                    # pybind11's own name getter of an enum takes any object and reads
-                    # its type: an AttributeError, never a call on no object.
-                    m = 'skipped' if (name == 'name' and hasattr(cls, '__members__')) else repr(e)
-                if m != 'skipped' and not ('(): incompatible function arguments' in m and len(m) < 1000):
+                    m = repr(e)
+                if not ('(): incompatible function arguments' in m and len(m) < 1000):
                     wrong.append('%s.%s.%s(%r): %s' % (class_name, name, accessor, self, m[:200]))
 print(tried > 400, wrong)
 )");
