@@ -19,8 +19,8 @@
 // enum, a numpy integer) would run its own code twice, and an overload taking that
 // object's class may follow. An int taken in the first round where a later overload
 // takes the same call without conversions (an int or bool parameter, an object) would
-// change the overload chosen: the bound overload sets are checked for that by a test
-// (argument_refusal_test).
+// change the overload chosen: a test walks every bound overload set for that
+// (script_reference_page_test).
 //
 // Rule: every source that binds or casts with pybind11 includes this header in place
 // of <pybind11/pybind11.h>, before anything instantiates a conversion: the
