@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -325,7 +326,9 @@ std::size_t mapped_bytes()
     return 0;
 }
 
-constexpr int noise_side = 2048;
+// As large as a user's: at 2048 a side the toolkit's writer, short of memory, never
+// crashed here.
+constexpr int noise_side = 4096;
 
 // Noise: its PNG takes as many bytes as its pixels, its GIF is a reduction.
 wxImage noise_picture()
@@ -348,6 +351,8 @@ int saves_short_of_memory(const std::string& folder, std::size_t headroom)
 {
     ensure_image_handlers();
     const wxImage picture = noise_picture();
+    // The PNG in the heap the GIF's reduction left: a heap with little free in it, as a
+    // user's process that has been running short has.
     const std::vector<std::string> names = {folder + "/old.gif", folder + "/old.png"};
     for (const std::string& name : names) std::ofstream(name) << "old";
     rlimit limit{};
@@ -356,6 +361,7 @@ int saves_short_of_memory(const std::string& folder, std::size_t headroom)
     limit.rlim_cur = mapped_bytes() + headroom;
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 11;
     std::vector<std::string> written;
+    const auto is_png = [](const std::string& name) { return name.compare(name.size() - 4, 4, ".png") == 0; };
     for (const std::string& name : names) {
         const std::string failure = "failed to save '" + name + "'";
         try {
@@ -375,7 +381,7 @@ int saves_short_of_memory(const std::string& folder, std::size_t headroom)
     for (const std::string& name : written) {
         wxImage back;
         if (!back.LoadFile(wxString::FromUTF8(name)) || back.GetSize() != picture.GetSize()) return 16;
-        if (name == names[1] &&
+        if (is_png(name) &&
             std::memcmp(back.GetData(), picture.GetData(), std::size_t(noise_side) * noise_side * 3) != 0)
             return 17;
     }
@@ -403,9 +409,11 @@ TEST_P(gif_save_memory_test, a_save_short_of_memory_is_refused_keeping_the_old_f
     std::filesystem::remove_all(folder);
 }
 
-// Headroom in KiB: from less than libpng's and zlib's first blocks take to less than
-// the picture's own pixels.
-INSTANTIATE_TEST_SUITE_P(headroom, gif_save_memory_test, ::testing::Range(0, 1024, 32),
+// Headroom in KiB: less than zlib's first blocks take, where the toolkit's PNG writer
+// crashed formatting the complaint; less than libpng's blocks take, where it gave
+// libpng's complaint; and room enough for the PNG written a piece at a time, but not
+// for the GIF or for a PNG held in memory.
+INSTANTIATE_TEST_SUITE_P(headroom, gif_save_memory_test, ::testing::Values(0, 64, 128, 256, 512),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "_kib"; });
 
 } // namespace
