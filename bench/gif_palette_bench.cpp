@@ -1,13 +1,25 @@
 // How close a GIF's palette keeps a picture of too many colours: the program's
 // reduction (materials/colour_reduction.h, each pixel taking its nearest entry) beside
 // a median cut on the full 8-bit colours (Heckbert's: the box of the widest channel
-// range split at its pixels' median, each box's mean an entry, each pixel its nearest
-// entry; written here, sharing nothing with the program) and the toolkit's quantizer
+// range split at its pixels' median, colours equal in that channel ordered by the next
+// channels, each box's mean an entry, each pixel its nearest entry; written here,
+// sharing nothing with the program) and the toolkit's quantizer
 // (wxQuantize, 5/6/5-bit histogram and dithering, what saves used before), on the same
 // pictures. Counters: the mean and the largest error per channel in levels, over every
 // pixel. The reduction's mean error per channel must be no worse than the median cut's.
+// Among the pictures is a real render: the path-tracing example rendered once at the
+// renderer's 400 x 300, each channel as the 8-bit saves write it.
 //
-//   build/bench/gif_palette_bench --benchmark_counters_tabular=true
+// Last, the whole GIF save of a 2048 x 2048 render-like picture to a file: the
+// program's (save_picture: the colours counted and reduced, each pixel mapped, the
+// file written) against the toolkit's own GIF save of the same picture (its quantizer
+// and writer), the road saves took before the program had a reduction of its own. The
+// program's save should take at most twice the toolkit's.
+//
+// The saves go to the temporary folder: a memory-backed one (TMPDIR=/dev/shm) keeps
+// the disk out of the times. The median cut of the noise takes half a minute.
+//
+//   TMPDIR=/dev/shm build/bench/gif_palette_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,10 +31,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/palette.h>
 #include <wx/quantize.h>
 
+#include "example_render.h"
 #include "materials/colour_reduction.h"
+#include "materials/image_handlers.h"
+#include "rendering/hdri.h"
 
 namespace {
 
@@ -133,6 +153,64 @@ picture render_like(int width, int height)
 }
 
 picture render_400x300() { return render_like(400, 300); }
+
+// A sky: blue across, green down, red flat with noise; the channels spread unequally.
+picture sky_400x300()
+{
+    picture p = of_size(400, 300);
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 3);
+    const auto level = [](double v) { return static_cast<unsigned char>(std::min(255.0, std::max(0.0, v))); };
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            unsigned char* rgb = &p.rgb[3 * (std::size_t(y) * 400 + x)];
+            rgb[0] = level(60 + noise(random));
+            rgb[1] = level(80 + y / 10.0 + noise(random));
+            rgb[2] = level(x * 255 / 400.0);
+        }
+    return p;
+}
+
+// Red across, green down, blue in a few small steps.
+picture ramps_400x300()
+{
+    picture p = of_size(400, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            unsigned char* rgb = &p.rgb[3 * (std::size_t(y) * 400 + x)];
+            rgb[0] = static_cast<unsigned char>(x * 255 / 399);
+            rgb[1] = static_cast<unsigned char>(y * 255 / 299);
+            rgb[2] = static_cast<unsigned char>((x + y) % 7 * 3 + 100);
+        }
+    return p;
+}
+
+picture of_image(const wxImage& image)
+{
+    picture p = of_size(image.GetWidth(), image.GetHeight());
+    std::copy(image.GetData(), image.GetData() + p.rgb.size(), p.rgb.begin());
+    return p;
+}
+
+// The path-tracing example rendered once, on one thread from a fixed seed so that
+// every run reduces the same picture, kept for every row that asks for it; empty where
+// nothing was rendered.
+const picture& real_render()
+{
+    static const picture rendered = [] {
+        pelarn::pelarn_renderer& renderer = pelarn::bench::open_example("box_path_tracing.pelarn");
+        renderer.resize_image(400, 300);
+        renderer.set_base_seed(1);
+        pelarn::bench::render_time time;
+        if (!pelarn::bench::render_timed(renderer, 1, time)) return picture();
+        wxImage image;
+        renderer.image().to_image(image);
+        return of_image(image);
+    }();
+    return rendered;
+}
+
+picture real_render_400x300() { return real_render(); }
 picture render_2048() { return render_like(2048, 2048); }
 
 picture noise_2048()
@@ -219,8 +297,15 @@ std::vector<unsigned char> median_cut(const picture& p, std::size_t count)
                     widest = b, widest_range = range(boxes[b], c), widest_channel = c;
         if (widest == boxes.size()) break;
         box& b = boxes[widest];
-        std::sort(colours.begin() + b.begin, colours.begin() + b.end,
-                  [&](const weighted& x, const weighted& y) { return x.c[widest_channel] < y.c[widest_channel]; });
+        // Colours equal in the channel in the order of the next channels, so that the
+        // cut is repeatable.
+        std::sort(colours.begin() + b.begin, colours.begin() + b.end, [&](const weighted& x, const weighted& y) {
+            for (int k = 0; k < 3; ++k) {
+                const int c = (widest_channel + k) % 3;
+                if (x.c[c] != y.c[c]) return x.c[c] < y.c[c];
+            }
+            return false;
+        });
         std::size_t total = 0, below = 0;
         for (std::size_t i = b.begin; i < b.end; ++i) total += colours[i].n;
         std::size_t cut = b.begin;
@@ -272,6 +357,10 @@ enum class reducer { ours, median_cut, toolkit };
 void reduce(benchmark::State& state, picture_maker make, reducer how)
 {
     const picture p = make();
+    if (p.rgb.empty()) {
+        state.SkipWithError("no picture");
+        return;
+    }
     std::vector<unsigned char> written;
     for (auto _ : state) {
         written = how == reducer::ours ? ours(p, 256) : how == reducer::median_cut ? median_cut(p, 256) : toolkit(p, 256);
@@ -296,8 +385,59 @@ PALETTE_BENCH(greys_and_red)
 PALETTE_BENCH(random_257)
 PALETTE_BENCH(low_bits_400)
 PALETTE_BENCH(grey_ramp_257)
+PALETTE_BENCH(sky_400x300)
+PALETTE_BENCH(ramps_400x300)
 PALETTE_BENCH(render_400x300)
+PALETTE_BENCH(real_render_400x300)
 PALETTE_BENCH(render_2048)
 PALETTE_BENCH(noise_2048)
 
+// A file name of its own for each save, in the temporary folder.
+std::string save_path()
+{
+    return (wxFileName::GetTempDir() + "/gif_palette_bench_" + std::to_string(getpid()) + ".gif").utf8_string();
+}
+
+void save_gif(benchmark::State& state, reducer how)
+{
+    pelarn::ensure_image_handlers();
+    const picture p = render_2048();
+    wxImage image(p.width, p.height, false);
+    std::copy(p.rgb.begin(), p.rgb.end(), image.GetData());
+    const std::string path = save_path();
+    for (auto _ : state) {
+        if (how == reducer::ours) {
+            pelarn::save_picture(image, path, -1, "cannot save");
+        } else {
+            // The toolkit's GIF writer takes only a picture with a palette: its
+            // quantizer makes both.
+            wxImage reduced(p.width, p.height, false);
+            wxPalette* palette = nullptr;
+            wxQuantize::Quantize(image, reduced, &palette, 256, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE);
+            reduced.SetPalette(*palette);
+            delete palette;
+            if (!reduced.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_GIF)) {
+                state.SkipWithError("the toolkit did not save");
+                break;
+            }
+        }
+    }
+    wxRemoveFile(wxString::FromUTF8(path));
+}
+
+BENCHMARK_CAPTURE(save_gif, render_2048_ours, reducer::ours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(save_gif, render_2048_toolkit, reducer::toolkit)->Unit(benchmark::kMillisecond);
+
 } // namespace
+
+// The renderer's program (registrations, the document) lives for the whole run: the
+// real render's rows need it.
+int main(int argc, char** argv)
+{
+    const pelarn::bench::example_render_program program;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -31,8 +31,8 @@ endfunction()
 
 # Test and benchmark code is compiled lighter than the program: most of a test unit's
 # time goes into optimising and describing gtest's expanded macros, which gain nothing
-# from -O2 or full debug information. The library the tests call keeps -O2 -g, so
-# renderer tests run at the program's speed. Line tables still name the failing line.
+# from -O2. The library the tests call keeps -O2, so renderer tests run at the
+# program's speed. Line tables still name the failing line.
 set(PELARN_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
 set(PELARN_BENCH_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
 

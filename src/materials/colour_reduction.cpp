@@ -348,23 +348,53 @@ constexpr std::size_t groups_per_palette_colour = 4;
 // mean; they end sooner where no entry moves. The first few gain the most.
 constexpr int most_refining_rounds = 2;
 
-// The entry of `palette` nearest `colour`, the first of equals: each entry looked at,
-// which for the few groups the rounds move costs less than listing the blocks of
-// nearest_palette_entry.
-std::size_t nearest_entry_of(const std::vector<palette_colour>& palette, const palette_colour& colour)
-{
-    std::size_t best = 0;
-    int best_distance = std::numeric_limits<int>::max();
-    for (std::size_t e = 0; e < palette.size(); ++e) {
-        const int dr = palette[e].r - colour.r, dg = palette[e].g - colour.g, db = palette[e].b - colour.b;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = e;
-        }
+// The entry of a palette nearest a colour, the first of equals, for the groups the
+// rounds move and measure: cheaper than listing the blocks of nearest_palette_entry
+// (a picture of noise touches them all). The entries are held in the order of their
+// channels' sum, and the search goes out both ways from the colour's sum until the
+// sums alone are farther apart than the best found: a sum's difference d means a
+// squared distance of at least d * d / 3.
+class palette_sweep {
+public:
+    explicit palette_sweep(const std::vector<palette_colour>& palette) : entries_(palette.size())
+    {
+        for (std::size_t e = 0; e < palette.size(); ++e)
+            entries_[e] = {palette[e].r + palette[e].g + palette[e].b, palette[e].r, palette[e].g, palette[e].b, e};
+        std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) { return a.sum < b.sum; });
     }
-    return best;
-}
+
+    std::size_t nearest(const palette_colour& colour) const
+    {
+        const int sum = colour.r + colour.g + colour.b;
+        const auto start = std::lower_bound(entries_.begin(), entries_.end(), sum,
+                                            [](const entry& e, int value) { return e.sum < value; });
+        int best_distance = std::numeric_limits<int>::max();
+        std::size_t best = entries_.size();
+        const auto look = [&](const entry& e) {
+            const int apart = e.sum - sum;
+            if (apart * apart > 3 * static_cast<long long>(best_distance)) return false;
+            const int dr = e.r - colour.r, dg = e.g - colour.g, db = e.b - colour.b;
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < best_distance || (distance == best_distance && e.index < best)) {
+                best_distance = distance;
+                best = e.index;
+            }
+            return true;
+        };
+        for (auto e = start; e != entries_.end() && look(*e); ++e) {
+        }
+        for (auto e = start; e != entries_.begin() && look(*(e - 1)); --e) {
+        }
+        return best;
+    }
+
+private:
+    struct entry {
+        int sum, r, g, b;
+        std::size_t index;
+    };
+    std::vector<entry> entries_;
+};
 
 std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>& groups)
 {
@@ -372,6 +402,120 @@ std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>
     for (const weighed_colours& group : groups) {
         const palette_colour colour = group.rounded();
         if (std::find(palette.begin(), palette.end(), colour) == palette.end()) palette.push_back(colour);
+    }
+    return palette;
+}
+
+// Heckbert's median cut: the box whose colours span the widest range in a channel is
+// split at its pixels' median along that channel, until there are `boxes` boxes or no
+// box holds two colours. Colours of equal value in that channel are ordered by the
+// next channels, so that the cut is repeatable. The boxes hold the points' indices,
+// sorted as numbers that hold a colour's channels in that order.
+std::vector<weighed_colours> median_cut(const std::vector<colour_point>& points, std::size_t boxes)
+{
+    struct median_box {
+        std::size_t begin, end;
+        double range[3];
+    };
+    std::vector<std::uint32_t> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    const auto box_of_points = [&](std::size_t begin, std::size_t end) {
+        median_box box{begin, end, {0, 0, 0}};
+        for (int c = 0; c < 3; ++c) {
+            double low = 256, high = -1;
+            for (std::size_t i = begin; i < end; ++i) {
+                low = std::min(low, points[order[i]].mean[c]);
+                high = std::max(high, points[order[i]].mean[c]);
+            }
+            box.range[c] = high - low;
+        }
+        return box;
+    };
+    std::vector<median_box> cut{box_of_points(0, points.size())};
+    std::vector<std::uint64_t> keyed;
+    while (cut.size() < boxes) {
+        std::size_t widest = cut.size();
+        int channel = 0;
+        for (std::size_t b = 0; b < cut.size(); ++b)
+            for (int c = 0; c < 3; ++c)
+                if (cut[b].end - cut[b].begin > 1 && cut[b].range[c] > 0 &&
+                    (widest == cut.size() || cut[b].range[c] > cut[widest].range[channel])) {
+                    widest = b;
+                    channel = c;
+                }
+        if (widest == cut.size()) break;
+        const std::size_t begin = cut[widest].begin, end = cut[widest].end;
+        keyed.clear();
+        for (std::size_t i = begin; i < end; ++i) {
+            const palette_colour own = points[order[i]].colours.rounded();
+            const std::uint64_t value[3] = {own.r, own.g, own.b};
+            const std::uint64_t key = value[channel] << 16 | value[(channel + 1) % 3] << 8 | value[(channel + 2) % 3];
+            keyed.push_back(key << 32 | order[i]);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = begin; i < end; ++i) order[i] = static_cast<std::uint32_t>(keyed[i - begin]);
+        double total = 0, below = 0;
+        for (std::size_t i = begin; i < end; ++i) total += points[order[i]].colours.weight;
+        std::size_t at = begin;
+        while (at + 1 < end && 2 * (below + points[order[at]].colours.weight) <= total)
+            below += points[order[at++]].colours.weight;
+        at = std::max(at, begin + 1);
+        cut[widest] = box_of_points(begin, at);
+        cut.push_back(box_of_points(at, end));
+    }
+    std::vector<weighed_colours> groups;
+    groups.reserve(cut.size());
+    for (const median_box& box : cut) {
+        weighed_colours group;
+        for (std::size_t i = box.begin; i < box.end; ++i) group.add(points[order[i]].colours);
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+// What a palette loses on the points, each taking its nearest entry: per channel, the
+// mean absolute difference over the pixels.
+struct channel_losses {
+    double mean[3] = {0, 0, 0};
+
+    // No channel loses more than in `other` (rounding apart).
+    bool within(const channel_losses& other) const
+    {
+        for (int c = 0; c < 3; ++c)
+            if (mean[c] > other.mean[c] * (1 + 1e-12) + 1e-12) return false;
+        return true;
+    }
+};
+
+channel_losses losses_of(const std::vector<colour_point>& points, const std::vector<palette_colour>& palette)
+{
+    channel_losses losses;
+    double pixels = 0;
+    palette_sweep sweep(palette);
+    for (const colour_point& p : points) {
+        const palette_colour& entry = palette[sweep.nearest(p.colours.rounded())];
+        const unsigned char held[3] = {entry.r, entry.g, entry.b};
+        for (int c = 0; c < 3; ++c) losses.mean[c] += p.colours.weight * std::abs(p.mean[c] - held[c]);
+        pixels += p.colours.weight;
+    }
+    for (int c = 0; c < 3; ++c) losses.mean[c] /= pixels;
+    return losses;
+}
+
+// Rounds of moving each point to its nearest entry and each entry to its points' mean,
+// from `palette`, until no entry moves.
+std::vector<palette_colour> refined(const std::vector<colour_point>& points, std::vector<palette_colour> palette)
+{
+    for (int round = 0; round < most_refining_rounds; ++round) {
+        std::vector<weighed_colours> moved(palette.size());
+        palette_sweep sweep(palette);
+        for (const colour_point& p : points) moved[sweep.nearest(p.colours.rounded())].add(p.colours);
+        std::vector<weighed_colours> kept;
+        for (const weighed_colours& group : moved)
+            if (group.weight > 0) kept.push_back(group);
+        std::vector<palette_colour> next = colours_of_groups(kept);
+        if (next == palette) break;
+        palette = std::move(next);
     }
     return palette;
 }
@@ -431,6 +575,11 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
         for (const colour_point& p : points) own.push_back(p.colours);
         return colours_of_groups(own);
     }
+    // A median cut is the yardstick: the palette made is kept only where no channel
+    // loses more than with it. Else the median cut, refined where that too keeps
+    // every channel within it.
+    const std::vector<palette_colour> median = colours_of_groups(median_cut(points, colours));
+    const channel_losses median_losses = losses_of(points, median);
     std::vector<weighed_colours> groups;
     if (points.size() > groups_per_palette_colour * colours) {
         groups = cut_by_variance(points, groups_per_palette_colour * colours);
@@ -438,27 +587,34 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
         for (const colour_point& p : points) groups.push_back(p.colours);
     }
     groups = merge_nearest(std::move(groups), colours);
-    // Each point to its nearest entry, each entry to its points' mean, until no entry moves.
-    std::vector<palette_colour> palette = colours_of_groups(groups);
-    for (int round = 0; round < most_refining_rounds; ++round) {
-        std::vector<weighed_colours> moved(palette.size());
-        for (const colour_point& p : points) moved[nearest_entry_of(palette, p.colours.rounded())].add(p.colours);
-        std::vector<weighed_colours> kept;
-        for (const weighed_colours& group : moved)
-            if (group.weight > 0) kept.push_back(group);
-        std::vector<palette_colour> next = colours_of_groups(kept);
-        if (next == palette) break;
-        palette = std::move(next);
-    }
-    return palette;
+    std::vector<palette_colour> palette = refined(points, colours_of_groups(groups));
+    if (losses_of(points, palette).within(median_losses)) return palette;
+    palette = refined(points, median);
+    if (losses_of(points, palette).within(median_losses)) return palette;
+    return median;
 }
 
 nearest_palette_entry::nearest_palette_entry(const std::vector<palette_colour>& palette)
-    : palette_(palette), block_start_(std::size_t(1) << 15, unlisted), block_count_(std::size_t(1) << 15, 0)
+    : palette_(palette),
+      block_start_(std::size_t(1) << 15, unlisted),
+      block_count_(std::size_t(1) << 15, 0),
+      remembered_colour_(std::size_t(1) << remembered_bits, no_packed_colour),
+      remembered_entry_(std::size_t(1) << remembered_bits, 0)
 {
 }
 
 std::size_t nearest_palette_entry::of(const unsigned char* rgb)
+{
+    const std::uint32_t colour = packed_colour(rgb);
+    const std::size_t slot = hashed_slot(colour, remembered_bits);
+    if (remembered_colour_[slot] != colour) {
+        remembered_colour_[slot] = colour;
+        remembered_entry_[slot] = static_cast<unsigned char>(looked_up(rgb));
+    }
+    return remembered_entry_[slot];
+}
+
+std::size_t nearest_palette_entry::looked_up(const unsigned char* rgb)
 {
     const std::size_t block = std::size_t(rgb[0] >> 3) << 10 | std::size_t(rgb[1] >> 3) << 5 | (rgb[2] >> 3);
     if (block_start_[block] == unlisted) list_block(block);

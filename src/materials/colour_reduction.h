@@ -10,10 +10,21 @@
 // than the palette holds, each cut where it leaves the least variance (a median cut
 // splits at the median, which serves worse), and the groups merge from there; a
 // few rounds of moving each colour to its nearest entry and each entry to its
-// colours' mean (k-means) end it. A table that grows past 2^most_counted_bits groups counts
-// colours a bit coarser per channel, each group keeping its colours' exact mean, so
-// its memory has a bound (4 MB). No dithering: a pixel given its nearest entry already has
-// the least error it can, and scattering it only adds to the mean error.
+// colours' mean (k-means) end it.
+//
+// The least squared error overall may still lose more on one channel than a median
+// cut would (a channel of little spread beside wide ones, a grid of colours a level
+// apart): a median cut of the same colours (Heckbert's, colours equal in the cut
+// channel ordered by the next channels) is made beside it, and the palette is kept
+// only where its mean error on every channel is no more than the median cut's; else
+// the median cut refined by the same rounds where that holds, else the median cut
+// itself. So a reduction never loses more on a channel than a median cut.
+//
+// A table that grows past 2^most_counted_bits groups counts colours a bit coarser
+// per channel, each group keeping its colours' exact mean, so its memory has a bound
+// (8 MB); there the errors compared are those of the groups' means. No dithering: a
+// pixel given its nearest entry already has the least error it can, and scattering
+// it only adds to the mean error.
 //
 // Every allocation is a standard container's: a shortage throws std::bad_alloc and
 // leaves nothing behind.
@@ -60,7 +71,7 @@ struct used_colours {
 used_colours colours_used(const palette_pixels& pixels, std::size_t most);
 
 // The most colour groups a reduction counts before it counts coarser: 2^most_counted_bits.
-constexpr int most_counted_bits = 16;
+constexpr int most_counted_bits = 17;
 
 // A palette of at most `colours` (1 to 256) colours for the opaque pixels of
 // `pixels`, as the opening comment says; the pixels' own colours where they are not
@@ -71,7 +82,9 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
 // the first of equals. Each of the 32,768 blocks of 8 x 8 x 8 colours keeps, once a
 // colour in it is asked for, the few entries that may be nearest something in it,
 // nearest the block first, so that a look-up ends at the first entry farther from the
-// block than the best found is from the colour.
+// block than the best found is from the colour. The answers for the colours asked
+// last are kept in a small table (a colour's slot by its hash, the last asked
+// keeping it): a picture asks for each of its colours many times.
 class nearest_palette_entry {
 public:
     explicit nearest_palette_entry(const std::vector<palette_colour>& palette);
@@ -79,13 +92,18 @@ public:
 
 private:
     static constexpr std::uint32_t unlisted = 0xFFFFFFFFu;
+    static constexpr int remembered_bits = 16;
     void list_block(std::size_t block);
+    std::size_t looked_up(const unsigned char* rgb);
     std::vector<palette_colour> palette_;
     std::vector<std::uint32_t> block_start_;
     std::vector<std::uint16_t> block_count_;
     std::vector<unsigned char> candidates_;
     // Each candidate's squared distance from its block.
     std::vector<int> candidate_bound_;
+    // The colours asked last (0xFFFFFFFF: none) and their entries.
+    std::vector<std::uint32_t> remembered_colour_;
+    std::vector<unsigned char> remembered_entry_;
 };
 
 } // namespace pelarn

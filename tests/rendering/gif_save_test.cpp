@@ -3,16 +3,20 @@
 // transparent entry where pixels are transparent), whatever palette it came with;
 // reduced to a palette where they do not, losing little; its transparent pixels (of
 // the mask colour, or of alpha below half) transparent exactly, its comment kept. A
-// save that runs short of memory is refused with that reason, the old file kept.
+// save that runs short of memory is refused with that reason, the old file kept, or
+// written whole, never a crash.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <filesystem>
 #include <algorithm>
@@ -316,6 +320,156 @@ INSTANTIATE_TEST_SUITE_P(
                       gif_picture{"c10000_unheld_mask", 10000, mask_kind::unheld, false},
                       gif_picture{"c10000_masked", 10000, mask_kind::held, false, true}),
     [](const ::testing::TestParamInfo<gif_picture>& info) { return std::string(info.param.name); });
+
+// A picture of many colours reduced to a palette loses, on every channel, no more than
+// a median cut of the same picture would: Heckbert's, written here as the yardstick
+// (the box of the widest channel range split at its pixels' median, colours equal in
+// that channel ordered by the next channels; each box's rounded mean an entry, each
+// pixel the nearest entry, the first of equals).
+struct mean_errors {
+    double channel[3] = {0, 0, 0};
+};
+
+mean_errors errors_between(const wxImage& picture, const wxImage& reduced)
+{
+    mean_errors e;
+    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
+    for (std::size_t i = 0; i < 3 * pixels; ++i) e.channel[i % 3] += std::abs(picture.GetData()[i] - reduced.GetData()[i]);
+    for (double& c : e.channel) c /= double(pixels);
+    return e;
+}
+
+wxImage median_cut_of(const wxImage& picture, std::size_t entries)
+{
+    struct counted {
+        std::array<int, 3> c;
+        long pixels;
+    };
+    std::map<std::array<int, 3>, long> histogram;
+    const unsigned char* rgb = picture.GetData();
+    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
+    for (std::size_t i = 0; i < pixels; ++i) ++histogram[{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}];
+    std::vector<counted> colours;
+    for (const auto& [c, n] : histogram) colours.push_back({c, n});
+    std::vector<std::pair<std::size_t, std::size_t>> boxes{{0, colours.size()}};
+    const auto range = [&](std::pair<std::size_t, std::size_t> box, int c) {
+        int low = 255, high = 0;
+        for (std::size_t i = box.first; i < box.second; ++i) low = std::min(low, colours[i].c[c]), high = std::max(high, colours[i].c[c]);
+        return high - low;
+    };
+    while (boxes.size() < entries) {
+        std::size_t widest = boxes.size();
+        int widest_range = 0, channel = 0;
+        for (std::size_t b = 0; b < boxes.size(); ++b)
+            for (int c = 0; c < 3; ++c)
+                if (range(boxes[b], c) > widest_range) widest = b, widest_range = range(boxes[b], c), channel = c;
+        if (widest == boxes.size()) break;
+        const auto [begin, end] = boxes[widest];
+        std::sort(colours.begin() + begin, colours.begin() + end, [channel](const counted& a, const counted& b) {
+            return std::array<int, 3>{a.c[channel], a.c[(channel + 1) % 3], a.c[(channel + 2) % 3]} <
+                   std::array<int, 3>{b.c[channel], b.c[(channel + 1) % 3], b.c[(channel + 2) % 3]};
+        });
+        long total = 0, below = 0;
+        for (std::size_t i = begin; i < end; ++i) total += colours[i].pixels;
+        std::size_t cut = begin;
+        while (cut + 1 < end && 2 * (below + colours[cut].pixels) <= total) below += colours[cut++].pixels;
+        cut = std::max(cut, begin + 1);
+        boxes[widest].second = cut;
+        boxes.push_back({cut, end});
+    }
+    std::vector<std::array<int, 3>> palette;
+    for (const auto& [begin, end] : boxes) {
+        double sum[3] = {0, 0, 0}, n = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            for (int c = 0; c < 3; ++c) sum[c] += double(colours[i].c[c]) * colours[i].pixels;
+            n += colours[i].pixels;
+        }
+        palette.push_back({int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n))});
+    }
+    wxImage reduced(picture.GetWidth(), picture.GetHeight(), false);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::size_t best = 0;
+        int best_distance = -1;
+        for (std::size_t e = 0; e < palette.size(); ++e) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += (palette[e][c] - rgb[3 * i + c]) * (palette[e][c] - rgb[3 * i + c]);
+            if (best_distance < 0 || d < best_distance) best_distance = d, best = e;
+        }
+        for (int c = 0; c < 3; ++c) reduced.GetData()[3 * i + c] = static_cast<unsigned char>(palette[best][c]);
+    }
+    return reduced;
+}
+
+struct reduced_picture {
+    const char* name;
+    std::function<wxImage()> make;
+};
+void PrintTo(const reduced_picture& c, std::ostream* os) { *os << c.name; }
+
+// 400 colours that differ only in their low bits, each on as many pixels give or take
+// one: the merges cost about the same on every channel.
+wxImage low_bits_400()
+{
+    wxImage picture(side, side, false);
+    for (int i = 0; i < side * side; ++i) {
+        const int k = i % 400;
+        picture.SetRGB(i % side, i / side, 120 + (k & 7), 64 + (k >> 3 & 7), 200 + (k >> 6));
+    }
+    return picture;
+}
+
+// A sky: blue across, green down, red flat with noise. A reduction that only lowers
+// the whole error spends its entries on the wide channels and loses on red.
+wxImage sky_gradient()
+{
+    constexpr int width = 160, height = 120;
+    wxImage picture(width, height, false);
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 3);
+    const auto level = [](double v) { return std::clamp(int(v), 0, 255); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetRGB(x, y, level(60 + noise(random)), level(80 + y / 4 + noise(random)), x * 255 / width);
+    return picture;
+}
+
+// Red across, green down, blue in a few small steps.
+wxImage colour_ramps()
+{
+    constexpr int width = 160, height = 120;
+    wxImage picture(width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetRGB(x, y, x * 255 / (width - 1), y * 255 / (height - 1), (x + y) % 7 * 3 + 100);
+    return picture;
+}
+
+class gif_reduction_test : public ::testing::TestWithParam<reduced_picture> {
+protected:
+    void SetUp() override { folder_ = make_temp_dir("gif_reduction"); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string folder_;
+};
+
+TEST_P(gif_reduction_test, loses_no_more_on_any_channel_than_a_median_cut)
+{
+    const wxImage picture = GetParam().make();
+    const std::string path = folder_ + "/reduced.gif";
+    save_picture(picture, path, -1, "failed to save '" + path + "'");
+    ensure_image_handlers();
+    wxImage back;
+    ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_GIF));
+    ASSERT_EQ(back.GetSize(), picture.GetSize());
+    const mean_errors ours = errors_between(picture, back);
+    const mean_errors median = errors_between(picture, median_cut_of(picture, 256));
+    const char* names[3] = {"red", "green", "blue"};
+    for (int c = 0; c < 3; ++c) EXPECT_LE(ours.channel[c], median.channel[c] + 1e-9) << names[c];
+}
+
+INSTANTIATE_TEST_SUITE_P(pictures, gif_reduction_test,
+                         ::testing::Values(reduced_picture{"low_bits_400", low_bits_400}, reduced_picture{"sky_gradient", sky_gradient},
+                                           reduced_picture{"colour_ramps", colour_ramps}),
+                         [](const ::testing::TestParamInfo<reduced_picture>& info) { return std::string(info.param.name); });
 
 // The address space the process maps, in bytes.
 std::size_t mapped_bytes()
