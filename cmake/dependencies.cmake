@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(XercesC REQUIRED)
 find_package(ZLIB REQUIRED)
+# The PNG writer drives libpng itself (materials/png_writer_picture.h).
+find_package(PNG REQUIRED)
 find_package(OpenEXR CONFIG REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(GTest REQUIRED)

@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # zlib's checksum: a PNG whose chunks are damaged is refused before any decoder reads it
   zlib1g-dev
+  # libpng: the PNG writer drives it itself, to refuse a save short of memory
+  libpng-dev
   xvfb xauth libxml2-utils
   # exrheader, exrmaketiled and convert: the image-file tests check files against them
   openexr imagemagick

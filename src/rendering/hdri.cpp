@@ -5,6 +5,7 @@
 #include "materials/gif_writer_picture.h"
 #include "materials/image_handlers.h"
 #include "materials/picture_decoder_protocol.h"
+#include "materials/png_writer_picture.h"
 #include "rendering/exr_file.h"
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
@@ -22,6 +23,7 @@
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -125,6 +127,29 @@ std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, co
 {
     try {
         return std::make_unique<atomic_file_writer>(path);
+    } catch (const std::runtime_error& e) {
+        refuse_save(failure, message_of_error_text(e.what()));
+    }
+}
+
+// Writes `picture` as a PNG into `target` and commits it: the bytes go to the file a
+// piece at a time as libpng makes them, so the save holds no copy of the file.
+void write_png_replacement(const wxImage& picture, atomic_file_writer& target, const std::string& failure)
+{
+    constexpr std::size_t piece = 64 << 10;
+    std::vector<unsigned char> pending;
+    pending.reserve(piece);
+    try {
+        write_png(picture, [&](const unsigned char* bytes, std::size_t size) {
+            if (pending.size() + size > piece) {
+                target.write(pending.data(), pending.size());
+                pending.clear();
+            }
+            if (size >= piece) target.write(bytes, size);
+            else pending.insert(pending.end(), bytes, bytes + size);
+        });
+        target.write(pending.data(), pending.size());
+        target.commit();
     } catch (const std::runtime_error& e) {
         refuse_save(failure, message_of_error_text(e.what()));
     }
@@ -309,6 +334,10 @@ void save_picture(const wxImage& picture, const std::string& file_name, int qual
         const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
         if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
         image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
+        if (handler->GetType() == wxBITMAP_TYPE_PNG) {
+            write_png_replacement(image, *target, failure);
+            return;
+        }
         encoded_picture encoded;
         const bool written = image.SaveFile(encoded, handler->GetType());
         if (encoded.short_of_memory()) throw std::bad_alloc();

@@ -68,11 +68,13 @@ wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel
 // when it is not negative: the program's one picture writer. The writers read the
 // caller's pixels where they lie (picture_view_for_writers); a GIF is written from a
 // palette of the colours its pixels use, reduced to one where they are too many, its
-// transparent pixels kept (gif_writer_picture.h). The file is replaced only by a
-// complete new one. A picture without data, an unknown extension, a format the
-// toolkit only reads, a failed write or a shortage of memory ("not enough memory to
-// save the picture") throws std::runtime_error `failure` followed by ": " and the
-// reason, the writer's own complaint where it logs one.
+// transparent pixels kept (gif_writer_picture.h); a PNG through libpng with the
+// program's own error handling, straight into the new file (png_writer_picture.h).
+// The file is replaced only by a complete new one. A picture without data, an
+// unknown extension, a format the toolkit only reads, a failed write or a shortage of
+// memory ("not enough memory to save the picture") throws std::runtime_error
+// `failure` followed by ": " and the reason, the writer's own complaint where it logs
+// one.
 void save_picture(const wxImage& picture, const std::string& file_name, int quality, const std::string& failure);
 
 } // namespace pelarn

@@ -3,14 +3,17 @@
 // transparent entry where pixels are transparent), whatever palette it came with;
 // reduced to a palette where they do not, losing little; its transparent pixels (of
 // the mask colour, or of alpha below half) transparent exactly, its comment kept. A
-// save that runs short of memory is refused with that reason, the old file kept.
+// save that runs short of memory is refused with that reason, the old file kept, or
+// written whole, never a crash.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -477,31 +480,48 @@ std::size_t mapped_bytes()
     return 0;
 }
 
-// In a process held to a little more address space than it maps (an address-space
-// limit, as ulimit -v sets): 0 where a GIF save (its colours reduced) and a PNG save
-// of a picture of many colours are refused for want of memory, each old file kept and
-// nothing left beside them; else the step that went wrong.
-int verdict_on_saves_short_of_memory(const std::string& folder)
+// As large as a user's: at 2048 a side the toolkit's writer, short of memory, never
+// crashed here.
+constexpr int noise_side = 4096;
+
+// Noise: its PNG takes as many bytes as its pixels, its GIF is a reduction.
+wxImage noise_picture()
 {
-    ensure_image_handlers();
-    constexpr int large = 2048;
-    wxImage picture(large, large, false);
-    // Noise: its PNG takes as many bytes as its pixels.
+    wxImage picture(noise_side, noise_side, false);
     std::mt19937 random(11);
     unsigned char* rgb = picture.GetData();
-    for (std::size_t i = 0; i < std::size_t(large) * large * 3; ++i) rgb[i] = static_cast<unsigned char>(random());
+    for (std::size_t i = 0; i < std::size_t(noise_side) * noise_side * 3; ++i)
+        rgb[i] = static_cast<unsigned char>(random());
+    return picture;
+}
+
+// In a process held to `headroom` bytes more address space than it maps (an
+// address-space limit, as ulimit -v sets): 0 where a GIF save (its colours reduced)
+// and a PNG save of a picture of many colours are each refused for want of memory,
+// the old file kept, or written whole, and nothing is left beside them; else the step
+// that went wrong. With little room the PNG writer runs short inside libpng and zlib,
+// whose complaints the toolkit's writer formats in memory it no longer has.
+int saves_short_of_memory(const std::string& folder, std::size_t headroom)
+{
+    ensure_image_handlers();
+    const wxImage picture = noise_picture();
+    // The PNG in the heap the GIF's reduction left: a heap with little free in it, as a
+    // user's process that has been running short has.
     const std::vector<std::string> names = {folder + "/old.gif", folder + "/old.png"};
     for (const std::string& name : names) std::ofstream(name) << "old";
-    // Less room than the picture's own pixels take.
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0) return 10;
-    limit.rlim_cur = mapped_bytes() + (2 << 20);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = mapped_bytes() + headroom;
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 11;
+    std::vector<std::string> written;
+    const auto is_png = [](const std::string& name) { return name.compare(name.size() - 4, 4, ".png") == 0; };
     for (const std::string& name : names) {
         const std::string failure = "failed to save '" + name + "'";
         try {
             save_picture(picture, name, -1, failure);
-            return 12;
+            written.push_back(name);
+            continue;
         } catch (const std::runtime_error& e) {
             if (message_of(e) != failure + ": not enough memory to save the picture") return 13;
         }
@@ -509,20 +529,46 @@ int verdict_on_saves_short_of_memory(const std::string& folder)
         std::getline(std::ifstream(name), kept);
         if (kept != "old") return 14;
     }
+    // Room again to read back what was written: the PNG every pixel, the GIF its size.
+    limit.rlim_cur = unlimited;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 11;
+    for (const std::string& name : written) {
+        wxImage back;
+        if (!back.LoadFile(wxString::FromUTF8(name)) || back.GetSize() != picture.GetSize()) return 16;
+        if (is_png(name) &&
+            std::memcmp(back.GetData(), picture.GetData(), std::size_t(noise_side) * noise_side * 3) != 0)
+            return 17;
+    }
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
     return files == names.size() ? 0 : 15;
 }
 
-TEST(gif_save_memory_test, a_save_short_of_memory_is_refused_keeping_the_old_file)
+class gif_save_memory_test : public ::testing::TestWithParam<int> {};
+
+TEST_P(gif_save_memory_test, a_save_short_of_memory_is_refused_keeping_the_old_file_or_written_whole)
 {
     if (!c_library_heap_in_use()) GTEST_SKIP() << "a sanitizer's allocator maps its own reserve";
     const std::string folder = make_temp_dir("gif_save_memory");
     // A fresh process: a forked one could take the memory its parent's heap holds free.
+    // It runs this test again, and so saves in a folder of its own, which it removes.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(verdict_on_saves_short_of_memory(folder)), ::testing::ExitedWithCode(0), "");
+    const std::size_t headroom = std::size_t(GetParam()) << 10;
+    const auto verdict = [&] {
+        const int code = saves_short_of_memory(folder, headroom);
+        std::filesystem::remove_all(folder);
+        return code;
+    };
+    EXPECT_EXIT(std::_Exit(verdict()), ::testing::ExitedWithCode(0), "");
     std::filesystem::remove_all(folder);
 }
+
+// Headroom in KiB: less than zlib's first blocks take, where the toolkit's PNG writer
+// crashed formatting the complaint; less than libpng's blocks take, where it gave
+// libpng's complaint; and room enough for the PNG written a piece at a time, but not
+// for the GIF or for a PNG held in memory.
+INSTANTIATE_TEST_SUITE_P(headroom, gif_save_memory_test, ::testing::Values(0, 64, 128, 256, 512),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "_kib"; });
 
 } // namespace
 } // namespace pelarn::test

@@ -8,14 +8,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
 
 #include "materials/image_handlers.h"
+#include "materials/picture_decoder_protocol.h"
 #include "rendering/hdri.h"
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
+#include "support/ordinary_pictures.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -133,6 +140,159 @@ INSTANTIATE_TEST_SUITE_P(extensions, hdri_lossless_format_test, ::testing::Value
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// A picture whose PNG the program writes through libpng itself, and the same bytes
+// must come out as from the toolkit's PNG writer given what a save gives it.
+struct png_picture {
+    const char* name;
+    std::function<wxImage()> make;
+    // Where the toolkit's writer goes wrong: the picture it is given instead, and the
+    // change to its bytes.
+    std::function<wxImage(const wxImage&)> toolkit_picture = nullptr;
+    std::function<std::string(std::string)> toolkit_bytes = nullptr;
+};
+void PrintTo(const png_picture& c, std::ostream* os) { *os << c.name; }
+
+// `w` x `h` pixels of colour `colour(i)` for pixel i; alpha `alpha(i)` where given.
+wxImage picture_of(int w, int h, const std::function<unsigned long(int)>& colour,
+                   const std::function<int(int)>& alpha = nullptr)
+{
+    wxImage picture(w, h, false);
+    if (alpha) picture.SetAlpha();
+    for (int i = 0; i < w * h; ++i) {
+        const unsigned long c = colour(i);
+        picture.SetRGB(i % w, i / w, c >> 16 & 255, c >> 8 & 255, c & 255);
+        if (alpha) picture.SetAlpha(i % w, i / w, static_cast<unsigned char>(alpha(i)));
+    }
+    return picture;
+}
+
+unsigned long noise_colour(int i)
+{
+    std::mt19937 random(static_cast<unsigned>(i));
+    return random() & 0xFFFFFF;
+}
+
+// The palette of `colours` (0xRRGGBB each).
+wxPalette palette_of(const std::vector<unsigned long>& colours)
+{
+    std::vector<unsigned char> r, g, b;
+    for (unsigned long c : colours) {
+        r.push_back(c >> 16 & 255);
+        g.push_back(c >> 8 & 255);
+        b.push_back(c & 255);
+    }
+    return wxPalette(static_cast<int>(colours.size()), r.data(), g.data(), b.data());
+}
+
+const std::vector<unsigned long> five = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080};
+unsigned long of_five(int i) { return five[(i * 7 + i / 13) % 5]; }
+
+// A picture of five colours with their palette, the mask colour `mask` where given.
+wxImage five_colour_palette(int w, int h, const std::function<int(int)>& alpha = nullptr, long mask = -1)
+{
+    wxImage picture = picture_of(w, h, of_five, alpha);
+    std::vector<unsigned long> entries = five;
+    if (mask >= 0) {
+        entries.push_back(static_cast<unsigned long>(mask));
+        picture.SetMaskColour(mask >> 16 & 255, mask >> 8 & 255, mask & 255);
+    }
+    picture.SetPalette(palette_of(entries));
+    return picture;
+}
+
+wxImage with_resolution(wxImage picture, const char* x, const char* y, int unit)
+{
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONX, x);
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONY, y);
+    if (unit >= 0) picture.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, unit);
+    return picture;
+}
+
+class png_save_test : public hdri_test, public ::testing::WithParamInterface<png_picture> {};
+
+TEST_P(png_save_test, writes_the_bytes_of_the_toolkits_writer)
+{
+    const wxImage picture = GetParam().make();
+    ASSERT_TRUE(picture.IsOk());
+    ensure_image_handlers();
+    const png_picture& c = GetParam();
+    const wxImage toolkit_picture = c.toolkit_picture ? c.toolkit_picture(picture) : picture;
+    wxImage given = picture_view_for_writers(toolkit_picture);
+    wxMemoryOutputStream toolkit;
+    ASSERT_TRUE(given.SaveFile(toolkit, wxBITMAP_TYPE_PNG));
+    std::string expected(static_cast<std::size_t>(toolkit.GetLength()), '\0');
+    toolkit.CopyTo(expected.data(), expected.size());
+    if (c.toolkit_bytes) expected = c.toolkit_bytes(expected);
+    const std::string name = path(std::string(GetParam().name) + ".png");
+    save_picture(picture, name, -1, "failed to save");
+    const std::string written = read_file(name);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "the bytes differ from the toolkit's writer's";
+    EXPECT_EQ(regular_files(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    pictures, png_save_test,
+    ::testing::Values(
+        png_picture{"one_pixel", [] { return picture_of(1, 1, [](int) { return 0x123456ul; }); }},
+        // Noise over several compressed chunks.
+        png_picture{"rgb_noise", [] { return picture_of(203, 97, noise_colour); }},
+        png_picture{"grey", [] { return picture_of(64, 33, [](int i) { return (i % 256) * 0x010101ul; }); }},
+        png_picture{"rgba", [] { return picture_of(37, 21, noise_colour, [](int i) { return i * 5 % 256; }); }},
+        png_picture{"rgb_masked",
+                    [] {
+                        wxImage p = picture_of(40, 20, [](int i) { return i % 3 ? noise_colour(i) : 0x010203ul; });
+                        p.SetMaskColour(1, 2, 3);
+                        return p;
+                    }},
+        png_picture{"rgba_masked",
+                    [] {
+                        wxImage p = picture_of(
+                            40, 20, [](int i) { return i % 3 ? noise_colour(i) : 0x010203ul; },
+                            [](int i) { return i % 7 * 40; });
+                        p.SetMaskColour(1, 2, 3);
+                        return p;
+                    }},
+        png_picture{"palette", [] { return five_colour_palette(50, 30); }},
+        // The mask colour comes first in the table, held by pixels or not.
+        png_picture{"palette_masked",
+                    [] {
+                        wxImage p = five_colour_palette(50, 30, nullptr, 0x0A0B0C);
+                        for (int x = 0; x < 50; x += 3) p.SetRGB(x, 7, 10, 11, 12);
+                        return p;
+                    }},
+        // The toolkit's writer leaves the colour of the mask's entry unset.
+        png_picture{"palette_unheld_mask", [] { return five_colour_palette(50, 30, nullptr, 0x0A0B0C); }, nullptr,
+                    [](std::string png) {
+                        png.replace(png.find("PLTE") + 4, 3, "\x0A\x0B\x0C");
+                        return png_with_whole_checksums(png);
+                    }},
+        png_picture{"palette_alpha", [] { return five_colour_palette(50, 30, [](int i) { return i % 3 * 100; }); }},
+        // Alpha beside a mask: written as the toolkit writes it without its palette
+        // (with the palette, its writer looks the pixels up in a table they are not
+        // in and refuses).
+        png_picture{"palette_alpha_masked",
+                    [] {
+                        wxImage p = five_colour_palette(50, 30, [](int i) { return i % 4 ? 255 : 0; }, 0x0A0B0C);
+                        p.SetRGB(3, 3, 10, 11, 12);
+                        return p;
+                    },
+                    [](const wxImage& p) {
+                        wxImage bare = p.Copy();
+                        bare.SetPalette(wxNullPalette);
+                        return bare;
+                    }},
+        // Five colours in 60 alphas: more entries than a table holds.
+        png_picture{"palette_alpha_past_256",
+                    [] { return five_colour_palette(50, 30, [](int i) { return i % 60; }); }},
+        png_picture{"inches",
+                    [] { return with_resolution(picture_of(9, 5, noise_colour), "72", "96", wxIMAGE_RESOLUTION_INCHES); }},
+        // As the toolkit's reader gives a PNG's pHYs: centimetres, in hundredths.
+        png_picture{"centimetres",
+                    [] { return with_resolution(picture_of(9, 5, noise_colour), "28.35", "39.37", wxIMAGE_RESOLUTION_CM); }},
+        png_picture{"no_unit", [] { return with_resolution(five_colour_palette(9, 5), "300", "150", -1); }}),
+    [](const ::testing::TestParamInfo<png_picture>& info) { return std::string(info.param.name); });
 
 TEST_F(hdri_test, saving_through_a_tone_curve_leaves_the_image_unchanged)
 {
