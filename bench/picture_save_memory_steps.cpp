@@ -7,8 +7,9 @@
 // Usage: picture_save_memory_steps [side [most_steps [jobs [step_kib [first_kib]]]]]
 // (defaults 4096, 600, 3, 1024, 0). For each format it steps up from `first_kib` of
 // headroom by `step_kib` until three steps in a row were written, or the most steps
-// are taken, and prints one line per step and the counts of each outcome. Exit status 0 only where no step crashed,
-// gave another reason, lost the old file or left a temporary file.
+// are taken, and prints one line per step and the counts of each outcome. Exit status
+// 0 only where no step crashed, gave another reason, lost the old file or left a
+// temporary file.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
