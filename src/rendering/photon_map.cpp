@@ -38,6 +38,11 @@ float cone_weight(float d2, float r)
     return cone_filter_normalization * (1.0f - std::sqrt(d2) / r);
 }
 
+float strongest_channel(const color_t<float>& c)
+{
+    return std::max({c.r, c.g, c.b});
+}
+
 } // namespace
 
 photon_map::photon_map()
@@ -247,6 +252,7 @@ int photon_map::trace_photon(pass_part& part, rendering_scene& scene, vector ori
     ray_hit hit;
     bool caustic = false;
     int continued = 0;
+    const color_t<float> emitted = power;
     for (int i = 1; scene.trace(hit, origin, direction, ray_tracer::both_faces); ++i) {
         photon p;
         p.power = power;
@@ -266,8 +272,15 @@ int photon_map::trace_photon(pass_part& part, rendering_scene& scene, vector ori
         power = power * f * (std::fabs(dot_product(hit.normal, wi)) / pdf);
         caustic = (i == 1 || caustic) && (type & bsdf_component::specular) != 0;
         if (i >= roulette_bounce) {
-            if (scene.uniform() >= 0.5f) break;
-            power *= 2.0f;
+            // The path goes on with the share of the emitted power it still carries
+            // (in its strongest channel) and then carries that power again. A fixed
+            // chance would double the power at every survival: a path of a few
+            // dozen bounces between light walls then carries thousands of times the
+            // emitted power, and its one photon lights a patch of the picture.
+            const float start = strongest_channel(emitted);
+            const float survival = start > 0.0f ? std::min(1.0f, strongest_channel(power) / start) : 0.0f;
+            if (!(survival > 0.0f) || scene.uniform() >= survival) break;
+            power /= survival;
         }
         ++continued;
         origin = hit.point;

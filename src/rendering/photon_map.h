@@ -50,7 +50,8 @@ public:
     static constexpr int emission_limit_factor = 10;
     // Emitted photons between two looks at the stop flag.
     static constexpr int stop_check_interval = 100;
-    // From this bounce on, Russian roulette ends half of the paths.
+    // From this bounce on, Russian roulette ends a path by the share of its emitted
+    // power it has lost.
     static constexpr int roulette_bounce = 4;
 
     photon_map();

@@ -456,6 +456,44 @@ TEST(photon_map_emit_test, light_off_a_mirror_lands_in_the_caustic_list)
     }
 }
 
+TEST(photon_map_emit_test, photons_bouncing_in_a_closed_box_never_carry_more_than_the_light_gave)
+{
+    // Walls that keep 80 % of the light: a path goes on for many bounces, and its
+    // later photons are spared by Russian roulette, which must not raise their power
+    // above what the light gave (one such photon once lit a patch of a render).
+    static const lobe_material light_grey([](bsdf& b) { b.add(new lambertian(color_t<float>(0.8f, 0.8f, 0.8f))); });
+    traced_scene t;
+    const vector a(-5, 0, -5), b(-5, 0, 5), c(5, 0, 5), d(5, 0, -5);
+    const vector up(0, 6, 0);
+    t.add_quad(a, b, c, d, light_grey);                // floor
+    t.add_quad(d + up, c + up, b + up, a + up, light_grey); // ceiling
+    t.add_quad(a, a + up, b + up, b, light_grey);      // x = -5
+    t.add_quad(c, c + up, d + up, d, light_grey);      // x = 5
+    t.add_quad(b, b + up, c + up, c, light_grey);      // z = 5
+    t.add_quad(d, d + up, a + up, a, light_grey);      // z = -5
+    t.build(make_box(vector(-6, -1, -6), vector(6, 7, 6)));
+    falling_photons light(-1, 1, 5, -1, 1, 1.0f);
+    photon_map map;
+    map.set_max_photon_count(20000);
+    map.emit({&light}, t.scene);
+
+    ASSERT_FALSE(map.direct_photons().empty());
+    ASSERT_FALSE(map.indirect_photons().empty());
+    const float given = map.direct_photons()[0].power.r;
+    float direct = 0.0f;
+    for (const photon& p : map.direct_photons().photons()) direct += p.power.r;
+    float strongest = 0.0f;
+    float indirect = 0.0f;
+    for (const photon& p : map.indirect_photons().photons()) {
+        strongest = std::max(strongest, p.power.r);
+        indirect += p.power.r;
+    }
+    EXPECT_LE(strongest, given * 1.0001f);
+    // Still the light that arrives on average: every bounce keeps 0.8 of it, so the
+    // later bounces bring 0.8 + 0.8^2 + ... = 4 times the light of the first.
+    EXPECT_NEAR(indirect / direct, 4.0f, 0.2f);
+}
+
 TEST(photon_map_emit_test, emitters_without_power_share_the_photons_evenly)
 {
     traced_scene t;
