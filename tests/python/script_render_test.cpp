@@ -79,8 +79,10 @@ TEST_F(script_render_test, a_script_render_matches_the_command_line_render)
 {
     // The script gathers every pixel's indirect light afresh (no irradiance cache) at
     // 100 x 75 pixels and saves the document so; the program renders what it saved.
-    // With the cache, once in about 80 renders of this box the red mean rose by
-    // 13 %, far beyond the sampling noise below.
+    // A photon whose path doubled its power at every bounce past the fourth once
+    // raised the red mean of about one render in 400 by 13 %, far beyond the sampling
+    // noise below; the photon pass's roulette now keeps each photon within what its
+    // light gave.
     const std::string example = "box_final_gathering.pelarn";
     const std::string scripted = copy_example(example, "script");
     const std::string document = folder_ + "/command/scene.pelarn";
