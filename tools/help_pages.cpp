@@ -108,32 +108,15 @@ namespace reference_support {
 
 namespace pb = pybind11;
 
-// The binding library's record of a compiled function, or null for any other object.
-pb::detail::function_record* record_of(pb::handle object)
-{
-    pb::handle function = pb::detail::get_function(object);
-    if (!function || !PyCFunction_Check(function.ptr())) return nullptr;
-    pb::handle self = PyCFunction_GET_SELF(function.ptr());
-    if (!self || !pb::isinstance<pb::capsule>(self)) return nullptr;
-    const auto capsule = pb::reinterpret_borrow<pb::capsule>(self);
-    if (!pb::detail::is_function_record_capsule(capsule)) return nullptr;
-    return capsule.get_pointer<pb::detail::function_record>();
-}
-
 // [(signature, is_method), ...] of every overload in the order calls try them, e.g.
 // ("(self: pelarn_api.document, filename: str) -> None", True); None for an object
-// that is not a compiled function. The last overloads of every bound name, which
-// take **kwargs only to refuse a call no other overload took, are no signature a
-// script can call: no function of the scripting API takes keywords it does not name.
+// that is not a compiled function.
 pb::object overloads(pb::handle object)
 {
-    pb::detail::function_record* record = record_of(object);
-    if (!record) return pb::none();
+    const auto found = pelarn::py::script_binding_detail::overload_signatures(object);
+    if (!found) return pb::none();
     pb::list out;
-    for (; record; record = record->next) {
-        if (record->has_kwargs) continue;
-        out.append(pb::make_tuple(std::string(record->signature ? record->signature : ""), bool(record->is_method)));
-    }
+    for (const auto& overload : *found) out.append(pb::make_tuple(overload.signature, overload.method));
     return std::move(out);
 }
 

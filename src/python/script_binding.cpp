@@ -1,8 +1,11 @@
 #include "python/script_integer_caster.h"
 
-#include <algorithm>
-#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "util/error.h"
 #include "util/warnings.h"
@@ -40,19 +43,17 @@ namespace pb = pybind11;
 
 namespace {
 
-// A name whose refusal is still to be added: its overloads so far.
+// A name whose refusal is still to be put in place.
 struct pending_name {
     int definition;
     pb::object scope;
-    overload_kind kind;
-    constructor_refusal add_constructor;
-    refusal_ptr text;
+    std::string name;
 };
 
 struct pending_names {
     int definitions = 0;
     std::vector<pending_name> names;
-    std::map<std::pair<PyObject*, std::string>, std::size_t> index;
+    std::set<std::pair<PyObject*, std::string>> index;
 };
 
 pending_names& pending()
@@ -87,125 +88,219 @@ std::string repr_excerpt(pb::handle value)
     return excerpt;
 }
 
-// The signature of the overload last defined, from the docstring pybind11 wrote of
-// the name's `count` overloads: "name(sig)\n" for one, else each as "\nN. name(sig)\n".
-// A constructor's is written as pybind11 writes it in a refusal: "module.type(args)".
-std::string last_signature(const std::string& doc, const std::string& name, std::size_t count, bool constructor)
+// pybind11's function records. Each function pybind11 makes keeps the chain of its
+// overloads in a capsule as its self, and pybind11 reads it there to chain a new
+// overload; so does the program, here and nowhere else, for the first overload's
+// flags (whether it is a method, a constructor, an operator), the overloads'
+// signatures, and to mark the first one as an operator's, which makes pybind11 answer
+// NotImplemented in place of its own refusal.
+pb::detail::function_record* first_record(pb::handle function)
 {
-    const std::string mark = count == 1 ? name : "\n" + std::to_string(count) + ". " + name;
-    const std::size_t at = count == 1 ? (doc.compare(0, mark.size(), mark) == 0 ? 0 : std::string::npos) : doc.rfind(mark);
-    std::string signature = at == std::string::npos ? doc : doc.substr(at + mark.size());
-    while (!signature.empty() && signature.back() == '\n') signature.pop_back();
-    const std::size_t self = signature.find("(self: ");
-    if (!constructor || self != 0) return signature;
-    const std::size_t type_start = self + 7;
-    std::size_t type_end = signature.find(", ", type_start);
+    if (!function || !PyCFunction_Check(function.ptr())) return nullptr;
+    PyObject* self = PyCFunction_GET_SELF(function.ptr());
+    if (!self || !PyCapsule_CheckExact(self)) return nullptr;
+    const auto capsule = pb::reinterpret_borrow<pb::capsule>(self);
+    if (!pb::detail::is_function_record_capsule(capsule)) return nullptr;
+    return capsule.get_pointer<pb::detail::function_record>();
+}
+
+// A constructor's signature as pybind11 writes it in a refusal: "(self: module.type,
+// args) -> None" as "module.type(args)".
+std::string constructor_signature(const std::string& signature)
+{
+    const std::size_t type_start = signature.find('(') + 7;  // past "(self: "
+    if (type_start >= signature.size()) return signature;
+    std::size_t type_end = signature.find(", ");
     std::size_t rest = type_end + 2;
-    if (type_end == std::string::npos) rest = type_end = signature.find(')', type_start);
+    if (type_end >= signature.size()) rest = type_end = signature.find(')');
     const std::size_t result = signature.rfind(" -> ");
-    if (type_end == std::string::npos || result == std::string::npos || rest > result) return signature;
+    if (type_start >= type_end || rest >= signature.size() || result == std::string::npos || rest > result)
+        return signature;
     return signature.substr(type_start, type_end - type_start) + "(" + signature.substr(rest, result - rest);
 }
 
-pb::object new_refusal_default() { return pb::module_::import("builtins").attr("object")(); }
+// What a bound function behind the refusal keeps beside the function: the
+// definition of the function in front, its name and docstring.
+struct refusing_definition {
+    PyMethodDef definition{};
+    std::string name;
+    std::string doc;
+};
 
-// Whether an overload of this signature could take a call that gives self alone, with
-// conversions: it has an argument after self that a keyword or a default can fill.
-// pybind11 names an argument that no py::arg names "argN", and shows a default as
-// " = value".
-bool takes_keywords_or_defaults(const std::string& signature)
+constexpr const char* refusing_capsule_name = "pelarn.refusing_definition";
+
+// The function in front has as its self a tuple of the bound function and the
+// capsule that keeps its definition, so that a call reads the function without a
+// lookup.
+PyObject* bound_function(PyObject* self) { return PyTuple_GET_ITEM(self, 0); }
+
+// The TypeError of a call no overload took, in pybind11's form; an error left pending
+// by the call is its cause, as pybind11 has it.
+PyObject* refuse(PyObject* function, PyObject* args, PyObject* kwargs) noexcept
 {
-    if (signature.find(" = ") != std::string::npos) return true;
-    int depth = 0;
-    for (std::size_t i = 0; i < signature.size(); ++i) {
-        const char c = signature[i];
-        if (c == '(' || c == '[') ++depth;
-        if (c == ')' || c == ']') --depth;
-        if (c != ',' || depth != 1) continue;
-        std::size_t start = i + 1;
-        while (start < signature.size() && signature[start] == ' ') ++start;
-        const std::size_t colon = signature.find(':', start);
-        if (colon == std::string::npos) return true;
-        const std::string argument = signature.substr(start, colon - start);
-        const bool unnamed = argument.size() > 3 && argument.compare(0, 3, "arg") == 0 &&
-                             argument.find_first_not_of("0123456789", 3) == std::string::npos;
-        if (!unnamed) return true;
+    PyObject *pending_type = nullptr, *pending = nullptr, *pending_trace = nullptr;
+    PyErr_Fetch(&pending_type, &pending, &pending_trace);
+    std::string text;
+    const pb::detail::function_record* first = first_record(function);
+    const std::string name = first && first->name ? first->name : "";
+    try {
+        const bool constructor = first && first->is_constructor;
+        text = name + "(): incompatible " + (constructor ? "constructor" : "function") +
+               " arguments. The following argument types are supported:\n";
+        int count = 0;
+        for (const pb::detail::function_record* r = first; r; r = r->next) {
+            const std::string signature = r->signature ? r->signature : "";
+            text += "    " + std::to_string(++count) + ". " +
+                    (constructor ? constructor_signature(signature) : signature) + "\n";
+        }
+        text += "\nInvoked with: ";
+        const Py_ssize_t given = PyTuple_GET_SIZE(args);
+        bool some = false;
+        for (Py_ssize_t i = constructor ? 1 : 0; i < given; ++i) {
+            text += (some ? ", " : "") + repr_excerpt(PyTuple_GET_ITEM(args, i));
+            some = true;
+        }
+        if (kwargs && PyDict_GET_SIZE(kwargs) > 0) {
+            text += some ? "; kwargs: " : "kwargs: ";
+            PyObject *key = nullptr, *value = nullptr;
+            Py_ssize_t at = 0;
+            bool first_keyword = true;
+            while (PyDict_Next(kwargs, &at, &key, &value)) {
+                text += first_keyword ? "" : ", ";
+                first_keyword = false;
+                text += (PyUnicode_Check(key) ? text_excerpt(utf8_text(key)) : repr_excerpt(key)) + "=" +
+                        repr_excerpt(value);
+            }
+        }
+    } catch (...) {
+        text = name + "(): incompatible function arguments";
     }
-    return false;
+    PyErr_Clear();
+    PyObject* message = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (message) {
+        PyErr_SetObject(PyExc_TypeError, message);
+        Py_DECREF(message);
+    } else {
+        PyErr_Clear();
+        PyErr_SetString(PyExc_TypeError, "incompatible function arguments");
+    }
+    if (pending_type) {
+        PyErr_NormalizeException(&pending_type, &pending, &pending_trace);
+        if (pending_trace) PyException_SetTraceback(pending, pending_trace);
+        PyObject *type = nullptr, *error = nullptr, *trace = nullptr;
+        PyErr_Fetch(&type, &error, &trace);
+        PyErr_NormalizeException(&type, &error, &trace);
+        Py_INCREF(pending);
+        PyException_SetCause(error, pending);
+        PyException_SetContext(error, pending);
+        PyErr_Restore(type, error, trace);
+        Py_DECREF(pending_type);
+        Py_XDECREF(pending_trace);
+    }
+    return nullptr;
 }
 
-// Ends the overloads of a method (`sibling`) with its refusals, and returns the method.
-// pybind11 tries the overloads in two rounds, first without conversions, and each
-// overload it tries costs the call (one that needs a conversion tries them all in the
-// first round), so these refusals are passed over by pybind11's own rules on a call
-// some overload takes, without an exception, and as few as can be are tried:
-// - A call that gives self and one argument or more: an overload of self, one
-//   argument, *args and **kwargs that names no argument (so a keyword named self is
-//   no conflict). Its self loads without conversions only when it is None: None as
-//   self is refused in the first round, before an overload could be called on no
-//   object; any other call is refused in the round with conversions, after every
-//   overload.
-// - A call that gives self alone: an overload of self and **kwargs, tried in the first
-//   round, refuses None as self, a keyword named self, and any call where no overload
-//   has an argument that a keyword or a default could fill (none could take it in
-//   the second round). Where one has, it passes the call on with pybind11's
-//   reference_cast_error (only calls of self alone, which no overload took without
-//   conversions, pay that), and an overload whose first argument loads only with
-//   conversions (named, so that its default stands for the missing argument) refuses
-//   it after every overload.
-// - A call that gives nothing: an overload of **kwargs alone.
-pb::cpp_function with_method_refusals(pb::handle scope, const refusal_ptr& r, pb::handle sibling)
+// Calls the bound function (pybind11's C function, with the flags checked when the
+// refusal was put in front) and refuses the call it answered NotImplemented.
+PyObject* call_function(PyObject* self, PyObject* args, PyObject* kwargs)
 {
-    const bool self_alone_may_convert =
-        std::any_of(r->signatures.begin(), r->signatures.end(), takes_keywords_or_defaults);
-    const char* name = r->name.c_str();
-    if (self_alone_may_convert)
-        pb::cpp_function(
-            [r](const pb::object& self, converting_round round, const pb::kwargs& kwargs) -> pb::object {
-                refuse(*r, self, round.given, pb::args(), kwargs);
-            },
-            pb::name(name), pb::is_method(scope), pb::sibling(sibling), pb::arg() = r->not_given);
-    pb::cpp_function(
-        [r](refused_self self, any_argument first, const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
-            refuse(*r, self.given, first.given, args, kwargs);
-        },
-        pb::name(name), pb::is_method(scope), pb::sibling(sibling));
-    pb::cpp_function(
-        [r, self_alone_may_convert](const pb::object& self, const pb::kwargs& kwargs) -> pb::object {
-            if (self_alone_may_convert && !self.is_none() && !kwargs.contains("self")) throw pb::reference_cast_error();
-            refuse(*r, self, pb::handle(), pb::args(), kwargs);
-        },
-        pb::name(name), pb::is_method(scope), pb::sibling(sibling));
-    return pb::cpp_function(
-        [r](const pb::kwargs& kwargs) -> pb::object { refuse(*r, pb::handle(), pb::handle(), pb::args(), kwargs); },
-        pb::name(name), pb::is_method(scope), pb::sibling(sibling));
+    PyObject* function = bound_function(self);
+    PyObject* result = reinterpret_cast<PyCFunctionWithKeywords>(reinterpret_cast<void (*)()>(
+        PyCFunction_GET_FUNCTION(function)))(PyCFunction_GET_SELF(function), args, kwargs);
+    if (result != Py_NotImplemented) return result;
+    Py_DECREF(result);
+    return refuse(function, args, kwargs);
 }
 
-void add_refusal(const pending_name& name)
+// A method's: no self or None as self is refused before the call, since pybind11
+// would take None as a null object (a constructor's self pybind11 checks itself).
+PyObject* call_method(PyObject* self, PyObject* args, PyObject* kwargs)
 {
-    const refusal_ptr r = name.text;
-    const pb::handle scope = name.scope;
-    const char* function_name = r->name.c_str();
-    const pb::object sibling = pb::getattr(scope, function_name, pb::none());
-    auto refuse_function = [r](converting_round round, const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
-        refuse(*r, pb::handle(), round.given, args, kwargs);
-    };
-    switch (name.kind) {
-    case overload_kind::function:
-        scope.attr(function_name) = pb::cpp_function(refuse_function, pb::name(function_name), pb::scope(scope),
-                                                     pb::sibling(sibling), pb::arg() = r->not_given);
-        break;
-    case overload_kind::static_method:
-        scope.attr(function_name) = pb::staticmethod(pb::cpp_function(
-            refuse_function, pb::name(function_name), pb::scope(scope), pb::sibling(sibling), pb::arg() = r->not_given));
-        break;
-    case overload_kind::method:
-        scope.attr(function_name) = with_method_refusals(scope, r, sibling);
-        break;
-    case overload_kind::constructor:
-        name.add_constructor(scope, r);
-        break;
+    if (PyTuple_GET_SIZE(args) == 0 || PyTuple_GET_ITEM(args, 0) == Py_None)
+        return refuse(bound_function(self), args, kwargs);
+    return call_function(self, args, kwargs);
+}
+
+bool is_refusing(PyObject* function)
+{
+    if (!PyCFunction_Check(function)) return false;
+    const auto call = reinterpret_cast<void (*)()>(PyCFunction_GET_FUNCTION(function));
+    return call == reinterpret_cast<void (*)()>(&call_function) || call == reinterpret_cast<void (*)()>(&call_method);
+}
+
+void free_definition(PyObject* capsule)
+{
+    delete static_cast<refusing_definition*>(PyCapsule_GetPointer(capsule, refusing_capsule_name));
+}
+
+// A pybind11 function behind the refusal; anything else as it is.
+pb::object refusing_function_of(pb::handle function)
+{
+    pb::detail::function_record* first = first_record(function);
+    if (!first || first->is_operator || PyCFunction_GetFlags(function.ptr()) != (METH_VARARGS | METH_KEYWORDS))
+        return pb::reinterpret_borrow<pb::object>(function);
+    auto made = std::make_unique<refusing_definition>();
+    made->name = first->name ? first->name : "";
+    const pb::object doc = function.attr("__doc__");
+    const bool has_doc = pb::isinstance<pb::str>(doc);
+    if (has_doc) made->doc = utf8_text(doc.ptr());
+    const bool method = first->is_method && !first->is_constructor;
+    made->definition.ml_name = made->name.c_str();
+    made->definition.ml_meth =
+        reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(method ? &call_method : &call_function));
+    made->definition.ml_flags = METH_VARARGS | METH_KEYWORDS;
+    made->definition.ml_doc = has_doc ? made->doc.c_str() : nullptr;
+    PyMethodDef* definition = &made->definition;
+    const pb::object keeper = pb::reinterpret_steal<pb::object>(PyCapsule_New(made.get(), refusing_capsule_name, &free_definition));
+    if (!keeper) throw pb::error_already_set();
+    made.release();
+    const pb::tuple self = pb::make_tuple(function, keeper);
+    const pb::object module = pb::getattr(function, "__module__", pb::none());
+    PyObject* front = PyCFunction_NewEx(definition, self.ptr(), module.is_none() ? nullptr : module.ptr());
+    if (!front) throw pb::error_already_set();
+    first->is_operator = true;
+    return pb::reinterpret_steal<pb::object>(front);
+}
+
+// What a class or module holds, behind the refusal in the same form: a function, an
+// instance method, a static method, a property's accessors.
+pb::object refusing_form_of(pb::handle value)
+{
+    if (PyInstanceMethod_Check(value.ptr())) {
+        const pb::handle function = PyInstanceMethod_GET_FUNCTION(value.ptr());
+        const pb::object refusing = refusing_function_of(function);
+        if (refusing.is(function)) return pb::reinterpret_borrow<pb::object>(value);
+        return pb::reinterpret_steal<pb::object>(PyInstanceMethod_New(refusing.ptr()));
     }
+    if (PyObject_TypeCheck(value.ptr(), &PyStaticMethod_Type)) {
+        const pb::object function = value.attr("__func__");
+        const pb::object refusing = refusing_function_of(function);
+        if (refusing.is(function)) return pb::reinterpret_borrow<pb::object>(value);
+        return pb::staticmethod(refusing);
+    }
+    if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) {
+        bool changed = false;
+        pb::object accessors[3];
+        const char* names[3] = {"fget", "fset", "fdel"};
+        for (int i = 0; i < 3; ++i) {
+            // A property calls its accessor with the object as the first argument: a
+            // method's accessor is held as the function itself, without the instance
+            // method around it, which would cost each read one more call.
+            const pb::object accessor = value.attr(names[i]);
+            const pb::handle function =
+                PyInstanceMethod_Check(accessor.ptr()) ? PyInstanceMethod_GET_FUNCTION(accessor.ptr()) : accessor.ptr();
+            accessors[i] = refusing_function_of(function);
+            if (accessors[i].is(function)) accessors[i] = accessor;
+            changed = changed || !accessors[i].is(accessor);
+        }
+        if (!changed) return pb::reinterpret_borrow<pb::object>(value);
+        // A subclass's instance may have no place for a docstring of its own (pybind11's
+        // static property): given an empty one, as pybind11 gives it, it reads its class's.
+        pb::object doc = value.attr("__doc__");
+        if (doc.is_none() && Py_TYPE(value.ptr()) != &PyProperty_Type) doc = pb::str("");
+        return pb::type::handle_of(value)(accessors[0], accessors[1], accessors[2], doc);
+    }
+    return refusing_function_of(value);
 }
 
 // The names a definition made, taken from the waiting ones.
@@ -217,54 +312,40 @@ std::vector<pending_name> take_names(int definition)
     for (pending_name& name : state.names) (name.definition == definition ? taken : kept).push_back(std::move(name));
     state.names = std::move(kept);
     state.index.clear();
-    for (std::size_t i = 0; i < state.names.size(); ++i)
-        state.index.emplace(std::make_pair(state.names[i].scope.ptr(), state.names[i].text->name), i);
+    for (const pending_name& name : state.names) state.index.emplace(name.scope.ptr(), name.name);
     return taken;
 }
 
-void add_refusals(int definition)
+void refuse_calls_of_names(int definition)
 {
-    for (const pending_name& name : take_names(definition)) add_refusal(name);
-}
-
-} // namespace
-
-void refuse(const refusal& r, pb::handle self, pb::handle given, const pb::args& args, const pb::kwargs& kwargs)
-{
-    std::string text = r.name + "(): incompatible " + (r.constructor ? "constructor" : "function") +
-                       " arguments. The following argument types are supported:\n";
-    for (std::size_t i = 0; i < r.signatures.size(); ++i)
-        text += "    " + std::to_string(i + 1) + ". " + r.signatures[i] + "\n";
-    text += "\nInvoked with: ";
-    std::vector<pb::handle> positional;
-    if (self) positional.push_back(self);
-    if (given && !given.is(r.not_given)) positional.push_back(given);
-    for (const pb::handle argument : args) positional.push_back(argument);
-    for (std::size_t i = 0; i < positional.size(); ++i) text += (i ? ", " : "") + repr_excerpt(positional[i]);
-    if (kwargs && !kwargs.empty()) {
-        text += positional.empty() ? "kwargs: " : "; kwargs: ";
-        bool first = true;
-        for (const auto& [key, value] : kwargs) {
-            text += first ? "" : ", ";
-            first = false;
-            text += (PyUnicode_Check(key.ptr()) ? text_excerpt(utf8_text(key.ptr())) : repr_excerpt(key)) + "=" +
-                    repr_excerpt(value);
-        }
-    }
-    PyObject* message = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
-    if (message) {
-        PyErr_SetObject(PyExc_TypeError, message);
-        Py_DECREF(message);
-    } else {
-        PyErr_Clear();
-        PyErr_SetString(PyExc_TypeError, "incompatible function arguments");
-    }
-    throw pb::error_already_set();
+    for (const pending_name& name : take_names(definition)) refuse_calls_of(name.scope, name.name.c_str());
 }
 
 pb::object own_attribute(pb::handle scope, const char* name)
 {
     return pb::reinterpret_borrow<pb::object>(scope.attr("__dict__")).attr("get")(name);
+}
+
+} // namespace
+
+void refuse_calls_of(pb::handle scope, const char* name)
+{
+    const pb::object own = own_attribute(scope, name);
+    const pb::object refusing = refusing_form_of(own);
+    if (!refusing.is(own)) pb::setattr(scope, name, refusing);
+}
+
+pb::object refusing(pb::handle function) { return refusing_form_of(function); }
+
+std::optional<std::vector<overload_signature>> overload_signatures(pb::handle object)
+{
+    pb::handle function = pb::detail::get_function(object);
+    if (function && is_refusing(function.ptr())) function = bound_function(PyCFunction_GET_SELF(function.ptr()));
+    const pb::detail::function_record* record = first_record(function);
+    if (!record) return std::nullopt;
+    std::vector<overload_signature> found;
+    for (; record; record = record->next) found.push_back({record->signature ? record->signature : "", record->is_method});
+    return found;
 }
 
 pb::object own_init(pb::handle type) { return own_attribute(type, "__init__"); }
@@ -277,32 +358,22 @@ void require_new_name(pb::handle scope, const char* name)
     pb::object function = own;
     if (PyInstanceMethod_Check(own.ptr()))
         function = pb::reinterpret_borrow<pb::object>(PyInstanceMethod_GET_FUNCTION(own.ptr()));
-    if (pb::isinstance(own, pb::module_::import("builtins").attr("staticmethod"))) function = own.attr("__func__");
+    if (PyObject_TypeCheck(own.ptr(), &PyStaticMethod_Type)) function = own.attr("__func__");
     if (PyCFunction_Check(function.ptr()))
         throw std::logic_error("'" + std::string(name) +
-                               "' is defined again outside a module's definition: its overloads would follow "
-                               "its refusal");
+                               "' is defined again outside a module's definition: its refusal would hide the "
+                               "overloads before");
 }
 
-void note_overload(pb::handle scope, const char* name, overload_kind kind, constructor_refusal add_constructor)
+void note_overload(pb::handle scope, const char* name)
 {
     pending_names& state = pending();
-    const auto key = std::make_pair(scope.ptr(), std::string(name));
-    auto found = state.index.find(key);
-    if (found == state.index.end()) {
-        auto text = std::make_shared<refusal>();
-        text->name = name;
-        text->constructor = kind == overload_kind::constructor;
-        text->not_given = new_refusal_default();
-        state.names.push_back(
-            {state.definitions, pb::reinterpret_borrow<pb::object>(scope), kind, add_constructor, std::move(text)});
-        found = state.index.emplace(key, state.names.size() - 1).first;
+    if (state.definitions == 0) {
+        refuse_calls_of(scope, name);
+        return;
     }
-    refusal& text = *state.names[found->second].text;
-    const pb::object doc = pb::getattr(scope, name).attr("__doc__");
-    text.signatures.push_back(last_signature(pb::isinstance<pb::str>(doc) ? doc.cast<std::string>() : std::string(),
-                                             name, text.signatures.size() + 1, text.constructor));
-    if (state.definitions == 0) add_refusals(0);
+    if (state.index.emplace(scope.ptr(), name).second)
+        state.names.push_back({state.definitions, pb::reinterpret_borrow<pb::object>(scope), name});
 }
 
 module_definition::module_definition() : depth_(++pending().definitions) {}
@@ -313,65 +384,7 @@ module_definition::~module_definition()
     --pending().definitions;
 }
 
-void module_definition::finish() { add_refusals(depth_); }
-
-namespace {
-
-// The refusal of a function made with one overload, read from its docstring.
-refusal_ptr refusal_of(pb::handle function, bool constructor)
-{
-    auto r = std::make_shared<refusal>();
-    r->name = pb::str(function.attr("__name__")).cast<std::string>();
-    r->constructor = constructor;
-    const pb::object doc = function.attr("__doc__");
-    r->signatures.push_back(last_signature(pb::isinstance<pb::str>(doc) ? doc.cast<std::string>() : std::string(),
-                                           r->name, 1, constructor));
-    r->not_given = new_refusal_default();
-    return r;
-}
-
-} // namespace
-
-void add_enum_refusals(pb::handle type, constructor_refusal add_init)
-{
-    // The members first: adding the constructor's refusal changes the dictionary.
-    const pb::list members(pb::reinterpret_borrow<pb::object>(type.attr("__dict__")).attr("items")());
-    for (const pb::handle member : members) {
-        const std::string name = pb::str(member[pb::int_(0)]).cast<std::string>();
-        // The value and name getters are made again by script_enum.
-        if (name == "value" || name == "name") continue;
-        const pb::object member_value = member[pb::int_(1)];
-        pb::object value = member_value;
-        if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) value = value.attr("fget");
-        const bool method = PyInstanceMethod_Check(value.ptr());
-        const pb::handle function = method ? PyInstanceMethod_GET_FUNCTION(value.ptr()) : value.ptr();
-        if (!PyCFunction_Check(function.ptr())) continue;
-        if (name == "__init__") {
-            add_init(type, refusal_of(function, true));
-        } else if (name == "__setstate__") {
-            // A constructor of an instance made by __new__, as pybind11 makes it.
-            const refusal_ptr r = refusal_of(function, true);
-            pb::cpp_function(
-                [r](pb::detail::value_and_holder&, converting_round round, const pb::args& args,
-                    const pb::kwargs& kwargs) { refuse(*r, pb::handle(), round.given, args, kwargs); },
-                pb::detail::is_new_style_constructor(), pb::name(r->name.c_str()), pb::is_method(type),
-                pb::sibling(function), pb::arg() = r->not_given);
-        } else {
-            with_refusal(function, method ? type : pb::handle());
-        }
-    }
-}
-
-pb::cpp_function with_refusal(pb::handle function, pb::handle method_class)
-{
-    const refusal_ptr r = refusal_of(function, false);
-    if (method_class) return with_method_refusals(method_class, r, function);
-    return pb::cpp_function(
-        [r](converting_round round, const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
-            refuse(*r, pb::handle(), round.given, args, kwargs);
-        },
-        pb::name(r->name.c_str()), pb::sibling(function), pb::arg() = r->not_given);
-}
+void module_definition::finish() { refuse_calls_of_names(depth_); }
 
 } // namespace script_binding_detail
 

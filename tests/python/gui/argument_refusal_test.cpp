@@ -216,6 +216,47 @@ print(tried > 400, wrong)
     EXPECT_EQ(r.out, "True []\n");
 }
 
+// Every method of every class of the three modules (constructors and operators aside),
+// called through its class with no self or None as self: the refusal, short, never a
+// call on no object (pybind11 takes a call of one overload with conversions at once,
+// and would take None as a null object there; the refusal checks self first). Given an
+// object of another class: an error, short. Found by introspection, so a method added
+// later is tried too.
+TEST_F(property_self_refusal_test, every_method_refuses_no_self_none_or_another_object)
+{
+    const gui_script_result r = run(std::string(refusal_prelude) + R"(
+operators = ('eq ne lt le gt ge add sub mul truediv floordiv mod pow lshift rshift and or xor matmul '
+             'neg pos abs invert').split()
+operators = {'__%s%s__' % (prefix, name) for name in operators for prefix in ('', 'i', 'r')}
+class stranger:
+    pass
+tried, wrong = 0, []
+for module in (P, G, U):
+    for class_name, cls in sorted(vars(module).items()):
+        if not isinstance(cls, type):
+            continue
+        for name, member in sorted(vars(cls).items()):
+            if type(member).__name__ != 'instancemethod' or name in operators | {'__init__', '__setstate__'}:
+                continue
+            function = member.__func__
+            for refused, call in ((True, lambda: function()), (True, lambda: function(None)),
+                                  (True, lambda: function(None, 1.0)), (False, lambda: function(stranger()))):
+                tried += 1
+                try:
+                    call()
+                    m = 'no refusal'
+                except TypeError as e:
+                    m = str(e)
+                except Exception as e:
+                    m = repr(e)
+                if m == 'no refusal' or len(m) > 2000 or (refused and '(): incompatible function arguments' not in m):
+                    wrong.append('%s.%s: %s' % (class_name, name, m[:200]))
+print(tried > 1000, wrong)
+)");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True []\n");
+}
+
 using refusal_text_test = gui_script_test;
 
 // The refusal's text, as a script reads it: a call that gives no argument quotes none
