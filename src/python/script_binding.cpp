@@ -119,27 +119,28 @@ std::string constructor_signature(const std::string& signature)
     return signature.substr(type_start, type_end - type_start) + "(" + signature.substr(rest, result - rest);
 }
 
-// What a bound function behind the refusal keeps beside the function: the
-// definition of the function in front, its name and docstring.
+// What the function in front of a bound function keeps: its definition, name and
+// docstring, and the bound function.
 struct refusing_definition {
     PyMethodDef definition{};
     std::string name;
     std::string doc;
+    PyObject* function = nullptr;
 };
 
 constexpr const char* refusing_capsule_name = "pelarn.refusing_definition";
 
-// The function in front has as its self a tuple of the bound function and the
-// capsule that keeps its definition, so that a call reads the function without a
-// lookup.
-PyObject* bound_function(PyObject* self) { return PyTuple_GET_ITEM(self, 0); }
+// The function in front has as its self a capsule (as pybind11's functions have, so
+// that help() shows it as it shows theirs) of its definition, with the bound function
+// as the capsule's context: a call reads it without comparing the capsule's name.
+PyObject* bound_function(PyObject* self) { return static_cast<PyObject*>(PyCapsule_GetContext(self)); }
 
-// The TypeError of a call no overload took, in pybind11's form; an error left pending
-// by the call is its cause, as pybind11 has it.
+// The TypeError of a call no overload took, in pybind11's form. The program's
+// argument conversions leave no error pending when they refuse a value; one left by
+// another is replaced, before any repr runs Python code.
 PyObject* refuse(PyObject* function, PyObject* args, PyObject* kwargs) noexcept
 {
-    PyObject *pending_type = nullptr, *pending = nullptr, *pending_trace = nullptr;
-    PyErr_Fetch(&pending_type, &pending, &pending_trace);
+    PyErr_Clear();
     std::string text;
     const pb::detail::function_record* first = first_record(function);
     const std::string name = first && first->name ? first->name : "";
@@ -184,19 +185,6 @@ PyObject* refuse(PyObject* function, PyObject* args, PyObject* kwargs) noexcept
         PyErr_Clear();
         PyErr_SetString(PyExc_TypeError, "incompatible function arguments");
     }
-    if (pending_type) {
-        PyErr_NormalizeException(&pending_type, &pending, &pending_trace);
-        if (pending_trace) PyException_SetTraceback(pending, pending_trace);
-        PyObject *type = nullptr, *error = nullptr, *trace = nullptr;
-        PyErr_Fetch(&type, &error, &trace);
-        PyErr_NormalizeException(&type, &error, &trace);
-        Py_INCREF(pending);
-        PyException_SetCause(error, pending);
-        PyException_SetContext(error, pending);
-        PyErr_Restore(type, error, trace);
-        Py_DECREF(pending_type);
-        Py_XDECREF(pending_trace);
-    }
     return nullptr;
 }
 
@@ -230,7 +218,13 @@ bool is_refusing(PyObject* function)
 
 void free_definition(PyObject* capsule)
 {
-    delete static_cast<refusing_definition*>(PyCapsule_GetPointer(capsule, refusing_capsule_name));
+    auto* definition = static_cast<refusing_definition*>(PyCapsule_GetPointer(capsule, refusing_capsule_name));
+    if (!definition) {
+        PyErr_Clear();
+        return;
+    }
+    Py_XDECREF(definition->function);
+    delete definition;
 }
 
 // A pybind11 function behind the refusal; anything else as it is.
@@ -251,10 +245,12 @@ pb::object refusing_function_of(pb::handle function)
     made->definition.ml_flags = METH_VARARGS | METH_KEYWORDS;
     made->definition.ml_doc = has_doc ? made->doc.c_str() : nullptr;
     PyMethodDef* definition = &made->definition;
-    const pb::object keeper = pb::reinterpret_steal<pb::object>(PyCapsule_New(made.get(), refusing_capsule_name, &free_definition));
-    if (!keeper) throw pb::error_already_set();
+    const pb::object self =
+        pb::reinterpret_steal<pb::object>(PyCapsule_New(made.get(), refusing_capsule_name, &free_definition));
+    if (!self) throw pb::error_already_set();
+    made->function = function.inc_ref().ptr();
+    PyCapsule_SetContext(self.ptr(), made->function);
     made.release();
-    const pb::tuple self = pb::make_tuple(function, keeper);
     const pb::object module = pb::getattr(function, "__module__", pb::none());
     PyObject* front = PyCFunction_NewEx(definition, self.ptr(), module.is_none() ? nullptr : module.ptr());
     if (!front) throw pb::error_already_set();
@@ -270,7 +266,9 @@ pb::object refusing_form_of(pb::handle value)
         const pb::handle function = PyInstanceMethod_GET_FUNCTION(value.ptr());
         const pb::object refusing = refusing_function_of(function);
         if (refusing.is(function)) return pb::reinterpret_borrow<pb::object>(value);
-        return pb::reinterpret_steal<pb::object>(PyInstanceMethod_New(refusing.ptr()));
+        PyObject* method = PyInstanceMethod_New(refusing.ptr());
+        if (!method) throw pb::error_already_set();
+        return pb::reinterpret_steal<pb::object>(method);
     }
     if (PyObject_TypeCheck(value.ptr(), &PyStaticMethod_Type)) {
         const pb::object function = value.attr("__func__");
