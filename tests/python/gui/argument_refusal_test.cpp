@@ -178,51 +178,17 @@ print(counted.reprs, end='')
 }
 
 
-using property_self_refusal_test = gui_script_test;
+using self_refusal_test = gui_script_test;
 
-// Every property of every class of the three modules, its getter and its setter given
-// None or an object of another class as self: a short TypeError, never a call on no
-// object. Found by introspection, so a property added later is tried too.
-TEST_F(property_self_refusal_test, every_property_refuses_none_or_another_object_as_self)
-{
-    const gui_script_result r = run(std::string(refusal_prelude) + R"(
-class stranger:
-    pass
-tried, wrong = 0, []
-for module in (P, G, U):
-    for class_name, cls in sorted(vars(module).items()):
-        if not isinstance(cls, type):
-            continue
-        for name, member in sorted(vars(cls).items()):
-            if type(member) is not property:
-                continue
-            calls = [('fget', s, lambda f=member.fget, s=s: f(s)) for s in (None, stranger())]
-            if member.fset is not None:
-                calls += [('fset', s, lambda f=member.fset, s=s: f(s, 1.0)) for s in (None, stranger())]
-            for accessor, self, call in calls:
-                tried += 1
-                try:
-                    call()
-                    m = 'no refusal'
-                except TypeError as e:
-                    m = str(e)
-                except Exception as e:
-                    m = repr(e)
-                if not ('(): incompatible function arguments' in m and len(m) < 1000):
-                    wrong.append('%s.%s.%s(%r): %s' % (class_name, name, accessor, self, m[:200]))
-print(tried > 400, wrong)
-)");
-    ASSERT_FALSE(r.raised) << r.err;
-    EXPECT_EQ(r.out, "True []\n");
-}
-
-// Every method of every class of the three modules (constructors and operators aside),
-// called through its class with no self or None as self: the refusal, short, never a
-// call on no object (pybind11 takes a call of one overload with conversions at once,
-// and would take None as a null object there; the refusal checks self first). Given an
-// object of another class: an error, short. Found by introspection, so a method added
-// later is tried too.
-TEST_F(property_self_refusal_test, every_method_refuses_no_self_none_or_another_object)
+// Every property's getter and setter and every method (constructors and operators
+// aside) of every class of the three modules, given no self, None as self or an object
+// of another class: a short TypeError, never a call on no object. pybind11 takes a
+// call of a name with one overload with conversions at once, and would take None as a
+// null object for a member function there: the refusal checks self first. A method
+// pybind11 made for an enum takes any object as self, and may raise an error of its
+// own for another one; None it refuses as every method. Found by introspection, so a
+// member added later is tried too.
+TEST_F(self_refusal_test, every_property_and_method_refuses_none_or_another_object_as_self)
 {
     const gui_script_result r = run(std::string(refusal_prelude) + R"(
 operators = ('eq ne lt le gt ge add sub mul truediv floordiv mod pow lshift rshift and or xor matmul '
@@ -230,31 +196,37 @@ operators = ('eq ne lt le gt ge add sub mul truediv floordiv mod pow lshift rshi
 operators = {'__%s%s__' % (prefix, name) for name in operators for prefix in ('', 'i', 'r')}
 class stranger:
     pass
-tried, wrong = 0, []
+tried, wrong = {'property': 0, 'method': 0}, []
+def attempt(kind, label, call, refused):
+    tried[kind] += 1
+    try:
+        call()
+        m = 'no refusal'
+    except TypeError as e:
+        m = str(e)
+    except Exception as e:
+        m = repr(e)
+    if m == 'no refusal' or len(m) > 1000 or (refused and '(): incompatible function arguments' not in m):
+        wrong.append('%s: %s' % (label, m[:200]))
 for module in (P, G, U):
     for class_name, cls in sorted(vars(module).items()):
         if not isinstance(cls, type):
             continue
         for name, member in sorted(vars(cls).items()):
-            if type(member).__name__ != 'instancemethod' or name in operators | {'__init__', '__setstate__'}:
-                continue
-            function = member.__func__
-            for refused, call in ((True, lambda: function()), (True, lambda: function(None)),
-                                  (True, lambda: function(None, 1.0)), (False, lambda: function(stranger()))):
-                tried += 1
-                try:
-                    call()
-                    m = 'no refusal'
-                except TypeError as e:
-                    m = str(e)
-                except Exception as e:
-                    m = repr(e)
-                if m == 'no refusal' or len(m) > 2000 or (refused and '(): incompatible function arguments' not in m):
-                    wrong.append('%s.%s: %s' % (class_name, name, m[:200]))
-print(tried > 1000, wrong)
+            label = class_name + '.' + name
+            if type(member) is property:
+                for accessor, rest in (('fget', ()), ('fset', (1.0,))):
+                    f = getattr(member, accessor)
+                    for self in (None, stranger()) if f is not None else ():
+                        attempt('property', '%s.%s(%r)' % (label, accessor, self), lambda: f(self, *rest), True)
+            elif type(member).__name__ == 'instancemethod' and name not in operators | {'__init__', '__setstate__'}:
+                f = member.__func__
+                for given, refused in (((), True), ((None,), True), ((None, 1.0), True), ((stranger(),), False)):
+                    attempt('method', '%s%r' % (label, given), lambda: f(*given), refused)
+print(tried['property'] > 400, tried['method'] > 1000, wrong)
 )");
     ASSERT_FALSE(r.raised) << r.err;
-    EXPECT_EQ(r.out, "True []\n");
+    EXPECT_EQ(r.out, "True True []\n");
 }
 
 using refusal_text_test = gui_script_test;
