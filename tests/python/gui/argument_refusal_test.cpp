@@ -259,6 +259,23 @@ except TypeError as e:
               "None None pelarn.vector(0, 0, 0), <repr raised Error>, fine\n");
 }
 
+// A function behind its refusal reads in help() as the function pybind11 made does:
+// its name, signature, docstring, and the kind of object it is a method of.
+TEST_F(refusal_text_test, a_function_behind_its_refusal_reads_in_help_as_the_bound_function)
+{
+    namespace pb = pybind11;
+    pb::gil_scoped_acquire gil;
+    const pb::module_ pydoc = pb::module_::import("pydoc");
+    auto help = [&pydoc](const pb::handle function) {
+        return pydoc.attr("render_doc")(function, pb::arg("renderer") = pydoc.attr("plaintext")).cast<std::string>();
+    };
+    const pb::cpp_function bound([](int x) { return x; }, pb::name("f"), "Returns what it is given.");
+    const pb::object front = py::script_function([](int x) { return x; }, pb::name("f"), "Returns what it is given.");
+    ASSERT_FALSE(front.is(bound));
+    EXPECT_EQ(help(front), help(bound));
+    EXPECT_NE(help(front).find("Returns what it is given."), std::string::npos) << help(front);
+}
+
 // A name defined again outside a module's definition is refused when it is defined:
 // its refusal, added with its first overload, would come before the later ones and
 // refuse what they take.
