@@ -37,7 +37,17 @@ public:
 
 PELARN_REGISTER_TYPE(bench_item)
 
-// The namespace every loop runs in: r, v, w, o, item, curve and the functions called.
+// One property read two ways: pybind11's own accessor, and the program's, behind the
+// function that refuses a wrong self. Both under the guard.
+struct probe_bare {
+    double value = 1.0;
+};
+struct probe_script {
+    double value = 1.0;
+};
+
+// The namespace every loop runs in: r, v, w, o, item, curve, pb, ps and the functions
+// called.
 PyObject* loop_namespace()
 {
     static PyObject* globals = [] {
@@ -62,6 +72,17 @@ PyObject* loop_namespace()
                                                 pb::sibling(first));
         d["guarded"] = py::script_function([](int x) { return x + 1; });
         d["guarded_float"] = py::script_function([](double x) { return x + 1; });
+        pb::module_ scratch = pb::reinterpret_steal<pb::module_>(PyModule_New("bench_probe"));
+        pb::class_<probe_bare>(scratch, "probe_bare")
+            .def(pb::init<>())
+            .def_property_readonly("value", pb::cpp_function(pb::method_adaptor<probe_bare>(
+                                                                 [](const probe_bare& p) { return p.value; }),
+                                                             py::toolkit_checked()));
+        py::script_class<probe_script>(scratch, "probe_script")
+            .def(pb::init<>())
+            .def_property_readonly("value", [](const probe_script& p) { return p.value; });
+        d["pb"] = scratch.attr("probe_bare")();
+        d["ps"] = scratch.attr("probe_script")();
         d["vector"] = api.attr("vector");
         d["curve"] = api.attr("tone_curve")();
         return d.release().ptr();
@@ -113,6 +134,7 @@ double loop_seconds(PyObject* code)
 
 void exact_against_converted(benchmark::State& state, const char* exact, const char* converted)
 {
+    loop_namespace();  // starts the interpreter when this row runs first
     auto compile = [](const char* body) {
         const std::string source = std::string("for _ in r:\n    ") + body + "\n";
         return Py_CompileString(source.c_str(), "<bench>", Py_file_input);
@@ -142,6 +164,9 @@ void overloaded_method_given_int(benchmark::State& state)
 {
     exact_against_converted(state, "curve.value(0.0)", "curve.value(0)");
 }
+// A property read through pybind11's own accessor ("exact") and through the program's,
+// which refuses a wrong self first ("other"): what the refusal costs a read.
+void property_behind_refusal(benchmark::State& state) { exact_against_converted(state, "pb.value", "ps.value"); }
 void method_refused(benchmark::State& state)
 {
     exact_against_converted(state, "v.set(1.0, 2.0, 3.0)", "try: v.set('x')\n    except TypeError: pass");
@@ -167,6 +192,7 @@ BENCHMARK(setter_given_int);
 BENCHMARK(method_given_ints);
 BENCHMARK(overloaded_method_given_int);
 BENCHMARK(method_refused);
+BENCHMARK(property_behind_refusal);
 
 } // namespace python_call_bench_detail
 

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Instructions per script call, counted by callgrind: the work a call does, a figure
+# that, unlike python_call_bench's times, moves neither with the machine's load nor
+# with where the linker put unrelated code (a shift of a few hundred bytes has moved
+# a property read by a sixth). Each row of python_call_bench that times a plain loop
+# runs under callgrind, and its loop's instructions per step less the empty loop's
+# are printed:
+#   bench/call_instructions.sh build/bench/python_call_bench [row...]
+# Two builds compare fairly (the same rows, the same interpreter): the counts include
+# what the interpreter does under valgrind (its allocator then calls malloc), the same
+# on both sides; a difference of a few tens of instructions is the noise floor.
+set -e
+bench=$(readlink -f "$1")
+shift
+rows=${*:-"vector_component vector_length item_name item_is_alive history_grouping trivial_call_bare
+trivial_call_guarded float_call_given_float float_call_given_int vector_made_of_floats vector_made_of_ints"}
+here=$(mktemp -d)
+trap 'rm -rf "$here"' EXIT
+
+# Prints the instructions of one step of the row's loop: the cost callgrind gives the
+# interpreter's runs of the loop (its calls from run_loop, not those of start-up),
+# over the steps they ran.
+count() {
+    PYTHONHASHSEED=0 valgrind --tool=callgrind --callgrind-out-file="$here/$1.out" "$bench" \
+        --benchmark_filter="^$1\$" --benchmark_min_time=0.01 > "$here/$1.log" 2>&1
+    callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$here/$1.out" |
+        awk -v row="$1" '/< .*run_loop\(/ { n = $1; gsub(",", "", n); x = $0; sub(/.*\(/, "", x); sub(/x\).*/, "", x) }
+            /\*  / { if ($0 ~ /PyEval_EvalCode / && n != "") { print n / (x * 1000); found = 1; exit }; n = "" }
+            END { if (!found) { print row ": no loop in the callgrind output" > "/dev/stderr"; exit 1 } }'
+}
+
+empty=$(count empty_loop)
+printf '%-32s %12s\n' row "per call"
+for row in $rows; do
+    n=$(count "$row")
+    awk -v row="$row" -v n="$n" -v empty="$empty" 'BEGIN { printf "%-32s %12.0f\n", row, n - empty }'
+done
