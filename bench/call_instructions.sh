@@ -17,16 +17,25 @@ trivial_call_guarded float_call_given_float float_call_given_int vector_made_of_
 here=$(mktemp -d)
 trap 'rm -rf "$here"' EXIT
 
-# Prints the instructions of one step of the row's loop: the cost callgrind gives the
-# interpreter's runs of the loop (its calls from run_loop, not those of start-up),
-# over the steps they ran.
-count() {
+# The cost callgrind gives the interpreter's runs of the row's loop (its calls from
+# run_loop, not those of start-up) and how many runs there were: "<instructions> <runs>".
+loop_cost() {
     PYTHONHASHSEED=0 valgrind --tool=callgrind --callgrind-out-file="$here/$1.out" "$bench" \
-        --benchmark_filter="^$1\$" --benchmark_min_time=0.01 > "$here/$1.log" 2>&1
+        --benchmark_filter="^$1\$" --benchmark_min_time="$2" > "$here/$1.log" 2>&1
     callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$here/$1.out" |
         awk -v row="$1" '/< .*run_loop\(/ { n = $1; gsub(",", "", n); x = $0; sub(/.*\(/, "", x); sub(/x\).*/, "", x) }
-            /\*  / { if ($0 ~ /PyEval_EvalCode / && n != "") { print n / (x * 1000); found = 1; exit }; n = "" }
+            /\*  / { if ($0 ~ /PyEval_EvalCode / && n != "") { print n, x; found = 1; exit }; n = "" }
             END { if (!found) { print row ": no loop in the callgrind output" > "/dev/stderr"; exit 1 } }'
+}
+
+# Prints the instructions of one step of the row's loop: the difference between a
+# short and a longer run over the runs between them, so that what only the first run
+# does (the interpreter specialising the loop's code, caches filled) counts for none.
+count() {
+    short=$(loop_cost "$1" 0.01)
+    long=$(loop_cost "$1" 0.3)
+    echo "$short $long" | awk -v row="$1" '$4 <= $2 { print row ": the longer run ran no more loops" > "/dev/stderr"; exit 1 }
+        { print ($3 - $1) / (($4 - $2) * 1000) }'
 }
 
 empty=$(count empty_loop)
