@@ -8,7 +8,9 @@
 #   bench/call_instructions.sh build/bench/python_call_bench [row...]
 # Two builds compare fairly (the same rows, the same interpreter): the counts include
 # what the interpreter does under valgrind (its allocator then calls malloc), the same
-# on both sides; a difference of a few tens of instructions is the noise floor.
+# on both sides. Differences of up to about 5% are the benchmark's own: one library
+# gave a row 2169 and 2292 under two versions of python_call_bench that differed only
+# in the names their loops' namespace holds.
 set -e
 bench=$(readlink -f "$1")
 shift
