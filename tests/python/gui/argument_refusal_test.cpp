@@ -12,6 +12,8 @@
 #include "python/gui/gui_script_test.h"
 #include "python/script_integer_caster.h"
 
+#include <pybind11/eval.h>
+
 namespace pelarn::test {
 
 namespace {
@@ -286,6 +288,57 @@ TEST_F(refusal_text_test, a_name_defined_again_outside_a_module_definition_is_re
     pb::module_ scratch = pb::module_::import("types").attr("ModuleType")("scratch");
     py::script_def(scratch, "f", [](const std::string& text) { return text; });
     EXPECT_THROW(py::script_def(scratch, "f", [](double number) { return number; }), std::logic_error);
+}
+
+// A parameter whose conversion refuses every value and leaves its error pending, as a
+// conversion of another library's might.
+struct leaves_error {};
+
+} // namespace
+
+} // namespace pelarn::test
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<pelarn::test::leaves_error> {
+    PYBIND11_TYPE_CASTER(pelarn::test::leaves_error, const_name("leaves_error"));
+
+    bool load(handle, bool)
+    {
+        PyErr_SetString(PyExc_ValueError, "left pending");
+        return false;
+    }
+};
+
+} // namespace pybind11::detail
+
+namespace pelarn::test {
+
+namespace {
+
+// The refusal is written with no error pending, whatever a conversion left: the
+// argument's repr (Python code) answers as it would anywhere, and the TypeError is
+// raised alone.
+TEST_F(refusal_text_test, a_conversion_that_leaves_an_error_pending_is_refused_as_any_other)
+{
+    namespace pb = pybind11;
+    pb::gil_scoped_acquire gil;
+    pb::dict names;
+    names["f"] = py::script_function([](leaves_error) {}, pb::name("f"));
+    pb::exec(R"(
+class fine:
+    def __repr__(self):
+        return 'fine'
+try:
+    f(fine())
+    result = 'no refusal'
+except TypeError as e:
+    result = '%s %s' % (str(e).split('Invoked with: ')[-1], e.__context__)
+)",
+             names);
+    EXPECT_EQ(names["result"].cast<std::string>(), "fine None");
+    EXPECT_FALSE(PyErr_Occurred());
 }
 
 } // namespace
