@@ -16,8 +16,6 @@ file(REMOVE ${STAMP})
 set(caster_header "src/python/script_integer_caster.h")
 set(caster_include "python/script_integer_caster.h")
 set(binding_header "src/python/script_binding.h")
-# Its own source binds the overloads that refuse a call: they do no toolkit work.
-set(binding_source "src/python/script_binding.cpp")
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp
@@ -41,7 +39,7 @@ foreach(source IN LISTS sources)
       set(has_caster TRUE)
     endif()
   endforeach()
-  if(source MATCHES "^src/" AND NOT source STREQUAL binding_header AND NOT source STREQUAL binding_source)
+  if(source MATCHES "^src/" AND NOT source STREQUAL binding_header)
     file(STRINGS ${ROOT}/${source} unguarded REGEX "(pb|pybind11|py)::(class_<|cpp_function\\()|(^|[^a-z_.])m\\.def\\(")
     if(unguarded)
       list(APPEND faults "${source}: binds without the guard of \"python/script_binding.h\"")
