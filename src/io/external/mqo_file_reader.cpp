@@ -266,6 +266,7 @@ bool mqo_file_reader::read_count(text_cursor& in, long long& value)
 template <class Text>
 void mqo_file_reader::warn_at(const char* at, Text text)
 {
+    ++slot_warnings_;
     const auto offset = static_cast<std::size_t>(at - text_.data());
     const line_locator::place line = lines_.at(offset);
     if (!read_.slots.shows(line.line)) {
@@ -277,12 +278,23 @@ void mqo_file_reader::warn_at(const char* at, Text text)
                                    "\": " + text());
 }
 
-void mqo_file_reader::close_group(text_cursor& in, slot_name slot)
+void mqo_file_reader::close_group(text_cursor& in, slot_name slot, int takes, bool said)
 {
     constexpr std::string_view ends = "}";
     int nesting = 0;
     for (;;) {
         in.skip_spaces();
+        // A field after the numbers the group takes is passed over, and said unless
+        // the slot has been warned of already (its own field that is no number).
+        if (!said && nesting == 0 && in.peek() != ')' && !mqo_reader_detail::mqo_slot_ends_here(in, true, ends) &&
+            !text_cursor::is_line_end(in.peek()) && !in.at_end()) {
+            said = true;
+            warn_at(in.position(), [&] {
+                return "\"" + std::string(slot.name) + "\" of " + slot.owner + " holds \"" +
+                       exchange_file::line_excerpt(in.field_text(mqo_reader_detail::mqo_field_ends)) +
+                       "\" beyond the " + mqo_reader_detail::mqo_numbers_held(takes) + " it takes: passed over";
+            });
+        }
         if ((nesting == 0 && mqo_reader_detail::mqo_slot_ends_here(in, true, ends)) ||
             text_cursor::is_line_end(in.peek()) || in.peek() == '}' || in.at_end()) {
             warn_at(in.position(), [&] {
@@ -701,9 +713,18 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, object_faces& read, const
     const slot_name material_slot{"M", a_face, true};
     const slot_name uv_slot{"UV", a_face, true};
     const slot_name color_slot{"COL", a_face, true};
-    for (long long i = 0; i < count; ++i) {
+    for (long long i = 0;; ++i) {
         in.skip_blanks();
         const auto entry = static_cast<std::size_t>(in.position() - text_.data());
+        // The chunk's "}" stands where the next face would: what stands there instead
+        // after the last face (a stray or doubled group, a second ")") is refused as it
+        // is after any other face, where it is no corner count, not left to the object
+        // to drop unsaid with the rest of its line. The end of the text ends the chunk
+        // as it ends the object.
+        if (i >= count) {
+            if (in.at_end() || in.consume("}")) return;
+            PELARN_THROW(std::runtime_error, "error in reading vertex count of a face" + in_line(entry));
+        }
         // The corner count by the integer rule: "3.5" is no count of 3.
         long long corners = 0;
         if (in.integer_field_here(corners, "V") != text_cursor::field::number)
@@ -714,18 +735,19 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, object_faces& read, const
         if (!mqo_reader_detail::mqo_group_opens(in, "V(") || mqo_reader_detail::mqo_read_values(in, indices, n) != n ||
             !in.consume_after_blanks(")"))
             PELARN_THROW(std::runtime_error, "error in reading vertex indices of a face" + in_line(in));
-        const auto opens = [&in](std::string_view opening) { return mqo_reader_detail::mqo_group_opens(in, opening); };
+        // An optional group: its values, then what is left of it up to its ")".
+        const auto group = [&](std::string_view opening, slot_name slot, int takes, const auto& read_values) {
+            if (!mqo_reader_detail::mqo_group_opens(in, opening)) return;
+            const std::size_t warned = slot_warnings_;
+            read_values();
+            close_group(in, slot, takes, slot_warnings_ != warned);
+        };
         long long material_number = -1;
         float uvs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        if (opens("M(")) {
-            read_slot_integer(in, material_number, material_slot, ends);
-            close_group(in, material_slot);
-        }
-        if (opens("UV(")) {
-            read_slot_numbers(in, uvs, 2 * n, 2 * n, short_slot::takes, uv_slot, ends);
-            close_group(in, uv_slot);
-        }
-        if (opens("COL(")) {
+        group("M(", material_slot, 1, [&] { read_slot_integer(in, material_number, material_slot, ends); });
+        group("UV(", uv_slot, 2 * n,
+              [&] { read_slot_numbers(in, uvs, 2 * n, 2 * n, short_slot::takes, uv_slot, ends); });
+        group("COL(", color_slot, n, [&] {
             // Read and not used.
             const char* const start = in.position();
             for (int held = 0; held < n; ++held) {
@@ -737,8 +759,7 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, object_faces& read, const
                 long long color = 0;
                 if (!read_slot_integer(in, color, color_slot, ends)) break;
             }
-            close_group(in, color_slot);
-        }
+        });
         if (n == 2) {
             read.loose_edges.emplace_back(indices[0], indices[1]);
             read.edge_offsets.push_back(entry);
@@ -759,7 +780,6 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, object_faces& read, const
         read.faces.push_back(f);
         read.face_offsets.push_back(entry);
     }
-    in.consume_after_blanks("}");
 }
 
 void mqo_file_reader::skip_chunk(text_cursor& in)

@@ -26,7 +26,11 @@
 // holds the numbers it needs (a UV group keeps the corners it gives, the rest at 0);
 // a warning names the line, the item and the field. A face's group is closed at its
 // ")" with any nested ones, or, left open, at the next group's opening or the end of
-// its line, with a warning: the groups after it and the next face are read on. The
+// its line, with a warning: the groups after it and the next face are read on; a
+// field beyond the numbers it takes is passed over with a warning. What follows a
+// face's groups is the next face or, after the last, the chunk's "}": anything else
+// there (a stray or doubled group) is refused naming its line, wherever the face
+// stands in its chunk. The
 // header's version, the counts of materials and faces and a face's corners carry the
 // structure: a field there that is no whole number refuses the file naming its line,
 // as does every other refusal. Warnings are gathered per file (line_warnings), so a
@@ -144,8 +148,9 @@ private:
     static bool at_group_opening(const text_cursor& in);
     // After a face group's values: passes over what is left of it up to its ")",
     // with nested groups; one left open, which the end of the line or the next
-    // group's opening meets first, is warned of and closed there.
-    void close_group(text_cursor& in, slot_name slot);
+    // group's opening meets first, is warned of and closed there. A field beyond the
+    // `takes` numbers of the group is warned of unless `said`: the slot was warned of.
+    void close_group(text_cursor& in, slot_name slot, int takes, bool said);
     // A warning about the line that holds `at`, its text after the line's quote
     // built only when the warning is shown.
     template <class Text>
@@ -183,6 +188,8 @@ private:
     std::string_view text_;
     line_locator lines_;
     contents read_;
+    // How many slot warnings this reader has given, shown or counted.
+    std::size_t slot_warnings_ = 0;
     // The images this read made, by absolute path.
     std::map<std::string, std::size_t> loaded_sources_;
     // Each mesh read so far and the model it goes under (null: the root).

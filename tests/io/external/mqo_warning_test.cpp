@@ -25,6 +25,13 @@ protected:
             if (m->name() == name) return m;
         return nullptr;
     }
+
+    static std::vector<material*> materials()
+    {
+        std::vector<material*> found;
+        for (material* m : *find_material_list()) found.push_back(m);
+        return found;
+    }
 };
 
 // An item's value ends at the brace that closes its object, which closes it: the
@@ -117,6 +124,89 @@ TEST_F(mqo_warning_test, a_warning_quotes_the_line_where_its_slot_stands)
     EXPECT_EQ(caught.texts[1], "\"" + path + "\": line 14 \"...COL(4294967295 1 x)\": \"COL\" of a face of object "
                                "\"o\" holds \"x\", which is no whole number: left as it was");
 }
+
+// A face entry as its line stands, and what the read says of it: a refusal naming the
+// line, or a warning after the line's quote (the rest of the file then read).
+struct mqo_face_entry_case {
+    const char* name;
+    const char* entry;
+    // The refusal before " in line N", or null.
+    const char* refusal;
+    // What the warning says of the line, or null.
+    const char* warning;
+    // The material of the entry's face when it is read: -1 none, else the file's n-th
+    // (-1 where the file is refused).
+    int material;
+};
+
+void PrintTo(const mqo_face_entry_case& c, std::ostream* os) { *os << c.name; }
+
+class mqo_face_entry_test : public mqo_warning_test, public ::testing::WithParamInterface<mqo_face_entry_case> {};
+
+// A face is read alike wherever it stands in its chunk: a stray, doubled or unclosed
+// group, or a field beyond what a group takes, is refused or warned naming its line in
+// the chunk's last face as in one before another face; none of them drops the rest of
+// the line, or the next face, unsaid.
+TEST_P(mqo_face_entry_test, is_read_alike_in_the_middle_and_at_the_end_of_its_chunk)
+{
+    const mqo_face_entry_case& c = GetParam();
+    const std::string entry = std::string(" ") + c.entry + "\n";
+    const std::string other = " 4 V(0 1 2 3) M(0)\n";
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last face" : "a face before another");
+        reset();
+        const std::string path =
+            mqo_file("Material 2 {\n \"m\"\n \"n\"\n}\nObject \"o\" {\n vertex 4 {\n  0 0 0\n  1 0 0\n  1 1 0\n"
+                     "  0 1 0\n }\n face 2 {\n" +
+                     (last ? other + entry : entry + other) + " }\n}\nObject \"after\" {\n}\nEof\n");
+        const std::string line = std::to_string(last ? 17 : 16);
+        caught_warnings caught;
+        if (c.refusal) {
+            try {
+                doc().import_other_file(path);
+                ADD_FAILURE() << "no error";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(message_of(e), c.refusal + (" in line " + line) + " in object \"o\" of \"" + path + "\"");
+            }
+            EXPECT_TRUE(meshes().empty());
+            continue;
+        }
+        doc().import_other_file(path);
+        EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": line " + line + " \"" + entry.substr(0, entry.size() - 1) +
+                                                         "\": " + c.warning});
+        ASSERT_EQ(meshes().size(), 2u);
+        ASSERT_NE(mesh_named("after"), nullptr);
+        const polygon_mesh* o = mesh_named("o");
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->face_count(), 2);
+        const std::vector<material*> mats = materials();
+        ASSERT_EQ(mats.size(), 2u);
+        EXPECT_EQ(o->faces()[last ? 0 : 1].material, mats[0]) << "the other face";
+        EXPECT_EQ(o->faces()[last ? 1 : 0].material, c.material < 0 ? nullptr : mats[c.material]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    entries, mqo_face_entry_test,
+    ::testing::Values(
+        mqo_face_entry_case{"stray_group", "4 V(0 1 2 3) M (1) UV(0 0 1 0 1 1 0 1)",
+                            "error in reading vertex count of a face", nullptr, -1},
+        mqo_face_entry_case{"doubled_group_close", "4 V(0 1 2 3) M(1)) UV(0 0 1 0 1 1 0 1)",
+                            "error in reading vertex count of a face", nullptr, -1},
+        mqo_face_entry_case{"doubled_group", "4 V(0 1 2 3) M(1) M(0)", "error in reading vertex count of a face",
+                            nullptr, -1},
+        mqo_face_entry_case{"doubled_corners_close", "4 V(0 1 2 3)) M(1)", "error in reading vertex count of a face",
+                            nullptr, -1},
+        mqo_face_entry_case{"field_beyond_the_material", "4 V(0 1 2 3) M(1 x)", nullptr,
+                            "\"M\" of a face of object \"o\" holds \"x\" beyond the 1 number it takes: passed over", 1},
+        mqo_face_entry_case{"field_beyond_the_uvs", "3 V(0 1 2) M(1) UV(0 0 1 0 1 1 x)", nullptr,
+                            "\"UV\" of a face of object \"o\" holds \"x\" beyond the 6 numbers it takes: passed over",
+                            1},
+        // Left open at the line's end with no number, the group takes nothing of the
+        // next line: not the next face's corner count for its material.
+        mqo_face_entry_case{"material_open_at_the_line_end", "4 V(0 1 2 3) M(", nullptr,
+                            "\"M\" of a face of object \"o\" has no \")\": closed at the end of the line", -1}),
+    [](const ::testing::TestParamInfo<mqo_face_entry_case>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelarn::test
