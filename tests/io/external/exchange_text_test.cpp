@@ -190,6 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 1 \"0 \\t\" is no DXF group code followed by a value"},
         no_faces_case{"dxf_no_3dface", "dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n0\nENDSEC\n0\nEOF\n",
                       "the file holds no 3DFACE entity"},
+        // Of the two reasons, the file's lack of faces comes first: a section would
+        // not have given it any.
+        no_faces_case{"dxf_neither_section_nor_3dface", "dxf", "0\nLINE\n10\n0\n20\n0\n30\n0\n0\nEOF\n",
+                      "the file holds no 3DFACE entity"},
         no_faces_case{"dxf_two_corners", "dxf", "0\nSECTION\n0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n",
                       "its 3DFACE entities have fewer than three corners each"},
         // Faces are read inside a section only: a whole triangle in a file without one

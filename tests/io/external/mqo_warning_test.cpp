@@ -208,5 +208,63 @@ INSTANTIATE_TEST_SUITE_P(
                             "\"M\" of a face of object \"o\" has no \")\": closed at the end of the line", -1}),
     [](const ::testing::TestParamInfo<mqo_face_entry_case>& info) { return std::string(info.param.name); });
 
+// A group that the chunk's "}" meets open is said to close before it, and the "}"
+// closes the chunk.
+TEST_F(mqo_warning_test, a_group_the_chunks_brace_meets_open_is_said_to_close_before_it)
+{
+    const std::string path = mqo_file("Material 2 {\n \"m\"\n \"n\"\n}\nObject \"o\" {\n vertex 3 {\n  0 0 0\n"
+                                      "  1 0 0\n  0 1 0\n }\n face 1 {\n  3 V(0 1 2) M(1 }\n}\nObject \"p\" {\n}\nEof\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": line 15 \"  3 V(0 1 2) M(1 }\": \"M\" of a face "
+                                                     "of object \"o\" has no \")\": closed before \"}\""});
+    ASSERT_EQ(meshes().size(), 2u);
+    ASSERT_NE(mesh_named("o"), nullptr);
+    ASSERT_EQ(mesh_named("o")->face_count(), 1);
+    ASSERT_EQ(materials().size(), 2u);
+    EXPECT_EQ(mesh_named("o")->faces()[0].material, materials()[1]);
+    EXPECT_EQ(mesh_named("p")->parent(), model::root());
+}
+
+// The lines beyond those shown are counted once each, however many bad slots one
+// holds; a line shown counts the others it holds.
+TEST_F(mqo_warning_test, a_line_beyond_those_shown_counts_once_however_many_bad_slots_it_holds)
+{
+    const std::string path = mqo_file("Object \"o\" {\n facet x\n facet x facet x\n facet x\n facet x facet x\n"
+                                      " facet x\n vertex 3 {\n  0 0 0\n  1 0 0\n  0 1 0\n }\n face 1 {\n  3 V(0 1 2)\n }\n}\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    const auto said = [&](int line, const std::string& text) {
+        return "\"" + path + "\": line " + std::to_string(line) + " \"" + text +
+               "\": \"facet\" of object \"o\" holds \"x\", which is no number: left as it was";
+    };
+    EXPECT_EQ(caught.texts, std::vector<std::string>{said(5, " facet x") + "\n" + said(6, " facet x facet x") +
+                                                     " (and 1 more in this line)\n" + said(7, " facet x") +
+                                                     " (and in 2 more lines)"});
+    ASSERT_EQ(meshes().size(), 1u);
+    EXPECT_EQ(meshes()[0]->face_count(), 1);
+}
+
+// Vertex lists cut short in more objects than a message shows: the first three said
+// in full, then how many more.
+TEST_F(mqo_warning_test, cut_vertex_lists_past_the_third_are_counted)
+{
+    std::string body;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        body += std::string("Object \"") + name + "\" {\n vertex 2 {\n  0 0 0\n  x\n }\n}\n";
+    const std::string path = mqo_file(body + "Eof\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    ASSERT_EQ(meshes().size(), 5u);
+    std::string expected;
+    for (int k = 0; k < 3; ++k)
+        expected += "\"" + path + "\": line " + std::to_string(7 + 6 * k) + " \"  x\": the vertex list of object \"" +
+                    std::string(1, static_cast<char>('a' + k)) + "\" ends at \"x\", which is no number: 1 vertex read" +
+                    (k < 2 ? "\n" : " (and in 2 more lines)");
+    EXPECT_EQ(caught.texts, (std::vector<std::string>{expected, "no faces read from '" + path +
+                                                                    "': its Object chunks hold no face with three "
+                                                                    "or four corners"}));
+}
+
 } // namespace
 } // namespace pelarn::test
