@@ -3,11 +3,14 @@
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,10 +32,13 @@ struct child_result {
 // Files the child writes cannot grow past `file_size_limit` bytes (as under a quota).
 // The child starts with the termination signals of `ignored` ignored (as `nohup`
 // starts a program, or a shell a script's background job) and the others at their
-// default actions. Returns the child's process id (-1 when it could not be started).
+// default actions. `traced`: the child is traced by this process and stops at its
+// exec, for hold_at_first_process. Returns the child's process id (-1 when it could
+// not be started).
 inline pid_t start_child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
                          const std::vector<std::string>& removed, const std::string& output_file,
-                         rlim_t file_size_limit = RLIM_INFINITY, const std::vector<int>& ignored = {})
+                         rlim_t file_size_limit = RLIM_INFINITY, const std::vector<int>& ignored = {},
+                         bool traced = false)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -69,10 +75,57 @@ inline pid_t start_child(const std::vector<std::string>& arguments, const std::m
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
         set_termination_actions(ignored);
+        if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(125);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     return pid;
+}
+
+// Lets a child that start_child started traced run until it starts a process of its
+// own (a fork, or the vfork of posix_spawn; threads are not followed), and holds it
+// inside that call: `at_hold` runs while nothing the child does after the call can
+// have happened. Then the child and its new process go on, no longer traced. False,
+// with a failure added, when the child ended first, or could not be traced.
+inline bool hold_at_first_process(pid_t pid, const std::function<void()>& at_hold)
+{
+    const auto wait_for = [](pid_t process, int& status, int flags) {
+        pid_t got = -1;
+        while ((got = ::waitpid(process, &status, flags)) < 0 && errno == EINTR) {}
+        return got;
+    };
+    int status = 0;
+    // The stop at the exec.
+    if (wait_for(pid, status, 0) != pid || !WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the child did not stop at its exec ("
+                      << (WIFEXITED(status) && WEXITSTATUS(status) == 125 ? "it could not be traced"
+                                                                           : "status " + std::to_string(status))
+                      << ")";
+        return false;
+    }
+    const long options = PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_EXITKILL;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(options));
+    long pass_on = 0;
+    for (;;) {
+        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(pass_on));
+        if (wait_for(pid, status, 0) != pid || !WIFSTOPPED(status)) {
+            ADD_FAILURE() << "the child ended before it started a process (status " << status << ")";
+            return false;
+        }
+        const int event = status >> 16;
+        if (event == PTRACE_EVENT_FORK || event == PTRACE_EVENT_VFORK) break;
+        // A signal the child was sent goes on to it.
+        pass_on = WSTOPSIG(status);
+    }
+    unsigned long started = 0;
+    ::ptrace(PTRACE_GETEVENTMSG, pid, nullptr, &started);
+    const auto process = static_cast<pid_t>(started);
+    // The new process is traced as well, from a stop of its own.
+    wait_for(process, status, __WALL);
+    at_hold();
+    ::ptrace(PTRACE_DETACH, process, nullptr, nullptr);
+    ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+    return true;
 }
 
 // Waits up to `timeout_ms` for the child to end; kills it when it is still running

@@ -314,15 +314,6 @@ bool wait_for_output(const std::string& file, const std::string& text, int timeo
     return wait_until([&] { return test::read_file(file).find(text) != std::string::npos; }, timeout_ms);
 }
 
-// Whether process `pid` has started a process of its own (the program's first is its
-// picture decoders' template).
-bool has_child_process(pid_t pid)
-{
-    const std::string id = std::to_string(pid);
-    const std::string children = test::read_file("/proc/" + id + "/task/" + id + "/children");
-    return children.find_first_not_of(" \n") != std::string::npos;
-}
-
 // Whether a signal sent to process `pid` as a whole still waits to be taken by one of
 // its threads.
 bool signal_waiting(pid_t pid, int signal_number)
@@ -350,8 +341,9 @@ std::vector<std::string> folder_names(const std::string& folder)
 // document, which must come out as it was, with nothing else written beside it.
 class command_line_signal_test : public command_line_render_test {
 protected:
-    // `ignored`: the termination signals the run is started with ignored.
-    pid_t start(const std::string& document, const std::vector<int>& ignored = {})
+    // `ignored`: the termination signals the run is started with ignored. `traced`:
+    // for test::hold_at_first_process.
+    pid_t start(const std::string& document, const std::vector<int>& ignored = {}, bool traced = false)
     {
         output_ = folder_ + "/signalled.txt";
         // What an earlier run said must not answer the waits of this one.
@@ -362,7 +354,7 @@ protected:
         names_.push_back("signalled.txt");
         std::sort(names_.begin(), names_.end());
         return test::start_child({program_path(), document, "--render"}, {{"HOME", home_}, {"LANG", "C.UTF-8"}},
-                                 {"DISPLAY", "WAYLAND_DISPLAY"}, output_, RLIM_INFINITY, ignored);
+                                 {"DISPLAY", "WAYLAND_DISPLAY"}, output_, RLIM_INFINITY, ignored, traced);
     }
 
     // The run ended by itself with the code of an interrupted render and said so last;
@@ -392,14 +384,15 @@ protected:
 };
 
 // The signals are caught before anything else starts: one that comes while the
-// program starts (its picture decoders' template has just been started) ends the run
-// with the render's own code, and before the document is read.
+// program starts ends the run with the render's own code, and before the document is
+// read. The signal comes while the program is held inside the call that starts its
+// picture decoders' template, its first process, before the toolkit starts and the
+// render's own road begins: no run can have gone further when it comes.
 TEST_F(command_line_signal_test, a_signal_while_the_program_starts_ends_the_run_before_the_document_is_read)
 {
     const std::string document = quick_example("scene.pelarn");
-    const pid_t child = start(document);
-    ASSERT_TRUE(wait_until([child] { return has_child_process(child); }, 60000)) << test::read_file(output_);
-    ::kill(child, SIGINT);
+    const pid_t child = start(document, {}, true);
+    ASSERT_TRUE(test::hold_at_first_process(child, [child] { ::kill(child, SIGINT); })) << test::read_file(output_);
     const std::string said = expect_interrupted(child);
     EXPECT_EQ(said.find("opening"), std::string::npos) << said;
     expect_folder_as_before(document);
