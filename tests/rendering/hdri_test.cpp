@@ -421,6 +421,7 @@ TEST_F(hdri_test, a_save_whose_file_outgrows_memory_is_refused_as_short_of_memor
     if (!c_library_heap_in_use()) GTEST_SKIP() << "a sanitizer's allocator maps its own reserve";
     // A fresh process: a forked one could take the memory its parent's heap holds free.
     // It runs this test again, in a folder of its own, which it removes.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto verdict = [&] {
         const int code = saves_whose_file_outgrows_memory(folder_);
@@ -428,6 +429,7 @@ TEST_F(hdri_test, a_save_whose_file_outgrows_memory_is_refused_as_short_of_memor
         return code;
     };
     EXPECT_EXIT(std::_Exit(verdict()), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(hdri_test, saving_through_a_tone_curve_leaves_the_image_unchanged)
