@@ -1,11 +1,16 @@
 // The colour image: conversion to and from 8-bit images, the choice of file format by
-// extension, Radiance files with their failures and ImageMagick's view of them, and
-// files that are replaced only by complete new ones.
+// extension, Radiance files with their failures and ImageMagick's view of them, PNGs
+// of many pieces read back by libpng, and files that are replaced only by complete
+// new ones, also where the disk or the memory runs short.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +28,7 @@
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
 #include "support/ordinary_pictures.h"
+#include "support/png_reading.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -293,6 +299,138 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return with_resolution(picture_of(9, 5, noise_colour), "28.35", "39.37", wxIMAGE_RESOLUTION_CM); }},
         png_picture{"no_unit", [] { return with_resolution(five_colour_palette(9, 5), "300", "150", -1); }}),
     [](const ::testing::TestParamInfo<png_picture>& info) { return std::string(info.param.name); });
+
+// Noise of `w` x `h` pixels: its PNG takes about as many bytes as its pixels.
+wxImage noise_of(int w, int h)
+{
+    wxImage picture(w, h, false);
+    std::mt19937 random(5);
+    unsigned char* rgb = picture.GetData();
+    for (std::size_t i = 0; i < std::size_t(w) * h * 3; ++i) rgb[i] = static_cast<unsigned char>(random());
+    return picture;
+}
+
+// The first pixel of `picture` that `back` does not hold opaque; -1 where none.
+long first_pixel_differing(const wxImage& picture, const png_reading& back)
+{
+    const unsigned char* rgb = picture.GetData();
+    const long pixels = long(picture.GetWidth()) * picture.GetHeight();
+    if (back.rgba.size() != std::size_t(pixels) * 4) return 0;
+    for (long i = 0; i < pixels; ++i, rgb += 3) {
+        const unsigned char* read = &back.rgba[std::size_t(i) * 4];
+        if (read[0] != rgb[0] || read[1] != rgb[1] || read[2] != rgb[2] || read[3] != 255) return i;
+    }
+    return -1;
+}
+
+// A PNG goes to its file in pieces of 64 KiB as it is made.
+struct png_pieces_case {
+    const char* name;
+    int width;
+    int height;
+};
+void PrintTo(const png_pieces_case& c, std::ostream* os) { *os << c.name; }
+
+class png_pieces_test : public hdri_test, public ::testing::WithParamInterface<png_pieces_case> {};
+
+TEST_P(png_pieces_test, a_png_of_several_pieces_reads_back_pixel_for_pixel)
+{
+    const wxImage picture = noise_of(GetParam().width, GetParam().height);
+    const std::string name = path("noise.png");
+    save_picture(picture, name, -1, "failed to save");
+    const std::string bytes = read_file(name);
+    ASSERT_GT(bytes.size(), std::size_t(64) << 10);
+    const png_reading back = read_png_bytes(bytes);
+    ASSERT_EQ(back.error, "");
+    EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_RGB);
+    ASSERT_EQ(back.width, unsigned(picture.GetWidth()));
+    ASSERT_EQ(back.height, unsigned(picture.GetHeight()));
+    EXPECT_EQ(first_pixel_differing(picture, back), -1);
+    EXPECT_EQ(regular_files(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(sizes, png_pieces_test,
+                         ::testing::Values(png_pieces_case{"one_piece_and_a_part", 160, 160},
+                                           png_pieces_case{"megabytes", 1024, 768}),
+                         [](const ::testing::TestParamInfo<png_pieces_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A disk that takes the first pieces and no more: the disk's reason is the save's,
+// and the file that was there stays as it was.
+TEST_F(hdri_test, a_png_the_disk_cannot_hold_keeps_the_old_file_and_gives_the_disks_reason)
+{
+    const std::string name = path("noise.png");
+    write_hdri_file(name, "old");
+    const wxImage picture = noise_of(1024, 768);
+    {
+        // A file size limit fails a write as a full disk does, here with EFBIG.
+        const file_size_limit limit(100 << 10);
+        EXPECT_THROW_MESSAGE(save_picture(picture, name, -1, "failed to save"), std::runtime_error,
+                             "failed to save: cannot write file \"" + name + "\": " + std::strerror(EFBIG));
+    }
+    EXPECT_EQ(read_file(name), "old");
+    EXPECT_EQ(regular_files(), 1);
+}
+
+// The address space the process maps, in bytes.
+std::size_t address_space_in_use()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 7, "VmSize:") == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// In a process held to 1 MiB more address space than it maps (an address-space
+// limit, as ulimit -v sets): 0 where the saves of a picture whose file takes
+// megabytes are each refused for want of memory when the file in memory can grow no
+// further, the old file kept and nothing left beside it; else the step that went
+// wrong. The JPEG writer takes no notice of a stream that fails and reports success;
+// the BMP writer stops and complains.
+int saves_whose_file_outgrows_memory(const std::string& folder)
+{
+    ensure_image_handlers();
+    // Narrow: each writer's own buffers take a few rows, the file takes megabytes.
+    const wxImage picture = noise_of(512, 8192);
+    const std::vector<std::string> names = {folder + "/old.jpg", folder + "/old.bmp"};
+    for (const std::string& name : names) write_hdri_file(name, "old");
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) return 10;
+    limit.rlim_cur = address_space_in_use() + (1 << 20);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 11;
+    for (const std::string& name : names) {
+        const std::string failure = "failed to save '" + name + "'";
+        try {
+            save_picture(picture, name, -1, failure);
+            return 12;
+        } catch (const std::runtime_error& e) {
+            if (message_of(e) != failure + ": not enough memory to save the picture") return 13;
+        }
+        std::string kept;
+        std::getline(std::ifstream(name), kept);
+        if (kept != "old") return 14;
+    }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+    return files == names.size() ? 0 : 15;
+}
+
+TEST_F(hdri_test, a_save_whose_file_outgrows_memory_is_refused_as_short_of_memory)
+{
+    if (!c_library_heap_in_use()) GTEST_SKIP() << "a sanitizer's allocator maps its own reserve";
+    // A fresh process: a forked one could take the memory its parent's heap holds free.
+    // It runs this test again, in a folder of its own, which it removes.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto verdict = [&] {
+        const int code = saves_whose_file_outgrows_memory(folder_);
+        std::filesystem::remove_all(folder_);
+        return code;
+    };
+    EXPECT_EXIT(std::_Exit(verdict()), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
 TEST_F(hdri_test, saving_through_a_tone_curve_leaves_the_image_unchanged)
 {
