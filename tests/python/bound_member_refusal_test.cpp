@@ -5,17 +5,21 @@
 // an enum's class-level getters refuse anything but the enum's class, where they read
 // their argument as a type; an enum's internals refuse another object as self, and
 // its ordering and bitwise operators answer NotImplemented to an operand they cannot
-// read as an integer, so that Python asks the other operand; a refusal stays short
-// whatever the count of arguments.
+// read as an integer, so that Python asks the other operand; no operator hides the
+// other operand's reflected one; a refusal stays short whatever the count of
+// arguments; the function in front of each bound one keeps no reference per call.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "python/bound_member_survey.h"
+#include "python/script_binding.h"
 #include "python/script_test.h"
 
 namespace pelarn::test {
 namespace {
+
+namespace pb = pybind11;
 
 using bound_member_refusal_test = script_test;
 
@@ -118,6 +122,66 @@ for call in ('T.bump < 1', 'J.rotate_scale < 1.5', "J.rotate_scale < '99999'", "
               "unsupported operand type(s) for |: 'pelarn_api.joint_pos_setting_type' and 'str'\n");
 }
 
+// Every operator of every class whose values a script can make, with an operand on
+// the right that defines every reflected operator: Python asks that operand, since
+// the operator answered NotImplemented (not a refusal of its own); and an int on the
+// left of a class's own reflected operator.
+TEST_F(bound_member_refusal_test, an_operand_an_operator_does_not_take_is_asked_for_its_reflected_operator)
+{
+    const script_result r = run(survey_prelude + R"(
+import operator
+class probe:
+    pass
+reflected = {'add': 'radd', 'sub': 'rsub', 'mul': 'rmul', 'truediv': 'rtruediv', 'floordiv': 'rfloordiv',
+             'mod': 'rmod', 'pow': 'rpow', 'and': 'rand', 'or': 'ror', 'xor': 'rxor', 'lshift': 'rlshift',
+             'rshift': 'rrshift', 'matmul': 'rmatmul', 'lt': 'gt', 'le': 'ge', 'gt': 'lt', 'ge': 'le', 'eq': 'eq',
+             'ne': 'ne'}
+for name in set(reflected.values()):
+    setattr(probe, '__%s__' % name, lambda self, other, name=name: 'probe ' + name)
+def operator_function(name):
+    return getattr(operator, name + '_' if name in ('and', 'or') else name)
+checked, wrong = 0, []
+for class_name, cls in sorted(vars(P).items()):
+    if not isinstance(cls, type):
+        continue
+    if hasattr(cls, '__members__'):
+        make = lambda value=list(cls.__members__.values())[0]: value
+    else:
+        try:
+            cls()
+        except Exception:
+            continue
+        make = cls
+    for name in sorted(vars(cls)):
+        op = name.strip('_')
+        if not name.startswith('__'):
+            continue
+        if op in reflected:
+            plain, function = op, operator_function(op)
+        elif op[0] == 'i' and op[1:] in reflected:
+            plain, function = op[1:], getattr(operator, op)
+        elif op[0] == 'r' and op[1:] in reflected:
+            checked += 1
+            try:
+                operator_function(op[1:])(2, make())
+            except Exception as e:
+                wrong.append('2 %s %s: %r' % (op[1:], class_name, e))
+            continue
+        else:
+            continue
+        if hasattr(cls, '__members__') and op in ('eq', 'ne'):
+            continue  # an enum's equality is pybind11's: a value equals what its integer equals
+        checked += 1
+        answer = function(make(), probe())
+        if answer != 'probe ' + reflected[plain]:
+            wrong.append('%s.%s: %r' % (class_name, name, answer))
+print(checked > 40, wrong)
+print(2 * P.vector(1, 2, 3), 2 * P.color(1, 0, 0), 1 | P.joint_pos_setting_type.rotate_scale)
+)");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True []\n(2, 4, 6) (2, 0, 0) 1\n");
+}
+
 // A refused call quotes its first few arguments and keywords and counts the rest: a
 // hundred thousand of either gives a few lines, where each was quoted before (10^5
 // arguments made 689,128 characters, 10^5 keywords to box_mesh 2.1 MB).
@@ -145,6 +209,74 @@ for call in (lambda: P.get_document(*range(many)), lambda: P.vector(*range(many)
                      "True 0, 1, 2, 3, 4, 5, 6, 7 and 99992 more; kwargs: k0=0, k1=1, k2=2, k3=3, k4=4, k5=5, k6=6, "
                      "k7=7 and 99992 more\n"
                      "True pelarn.vector(0, 0, 0), 1, 2, 3, 4, 5, 6, 7 and 1 more\n");
+}
+
+// A name that a later module's definition defines again in the same scope is put
+// behind the refusal when that definition finishes, as a new name is: a call no
+// overload takes quotes an excerpt of its argument, not pybind11's whole repr.
+TEST_F(bound_member_refusal_test, a_name_defined_again_in_a_later_module_definition_refuses_as_every_other)
+{
+    py::python_interpreter::instance().start();
+    pb::gil_scoped_acquire gil;
+    pb::module_ scratch = pb::module_::import("types").attr("ModuleType")("scratch");
+    for (int definition = 0; definition < 2; ++definition) {
+        py::script_binding_detail::module_definition module;
+        py::script_def(scratch, "f", [](int x) { return x; });
+        module.finish();
+        try {
+            scratch.attr("f")(std::string(5000, 'x'));
+            ADD_FAILURE() << "no refusal";
+        } catch (const pb::error_already_set& e) {
+            EXPECT_TRUE(e.matches(PyExc_TypeError));
+            EXPECT_LT(std::string(e.what()).size(), 1000u) << definition;
+        }
+        EXPECT_EQ(scratch.attr("f")(7).cast<int>(), 7);
+    }
+}
+
+// The function in front of a bound one holds one reference to it, takes none per call
+// (accepted, refused, or refused before the call for want of a self), leaves none on
+// what it was given or on NotImplemented, and gives its reference back when it goes.
+TEST_F(bound_member_refusal_test, the_function_in_front_keeps_no_reference_per_call_and_lets_go_when_it_goes)
+{
+    py::python_interpreter::instance().start();
+    pb::gil_scoped_acquire gil;
+    const pb::handle int_type(reinterpret_cast<PyObject*>(&PyLong_Type));
+    const pb::cpp_function function([](int x) { return x + 1; }, pb::name("f"));
+    const pb::cpp_function method([](pb::int_ self, int x) { return self.cast<int>() + x; }, pb::name("m"),
+                                  pb::is_method(int_type));
+    const pb::object argument = pb::str("an argument");
+    const pb::object not_implemented = pb::reinterpret_borrow<pb::object>(Py_NotImplemented);
+    for (const pb::cpp_function& made : {function, method}) {
+        // A method pybind11 makes is an instance method around the function.
+        const pb::handle bound = pb::detail::get_function(made);
+        const Py_ssize_t bound_before = Py_REFCNT(bound.ptr());
+        const Py_ssize_t argument_before = Py_REFCNT(argument.ptr());
+        const Py_ssize_t not_implemented_before = Py_REFCNT(not_implemented.ptr());
+        {
+            const pb::object front = py::script_binding_detail::refusing(made);
+            ASSERT_FALSE(front.is(made));
+            EXPECT_EQ(Py_REFCNT(bound.ptr()), bound_before + 1);
+            const bool is_method = made.is(method);
+            int refused = 0;
+            for (int i = 0; i < 1000; ++i) {
+                EXPECT_EQ((is_method ? front(1, 3) : front(3)).cast<int>(), 4);
+                for (const pb::object& call : {pb::make_tuple(argument), pb::make_tuple(argument, argument),
+                                               pb::make_tuple()}) {
+                    try {
+                        front(*call);
+                    } catch (const pb::error_already_set& e) {
+                        refused += e.matches(PyExc_TypeError) ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_EQ(refused, 3000);
+            EXPECT_EQ(Py_REFCNT(bound.ptr()), bound_before + 1);
+            EXPECT_EQ(Py_REFCNT(argument.ptr()), argument_before);
+            EXPECT_EQ(Py_REFCNT(not_implemented.ptr()), not_implemented_before);
+        }
+        EXPECT_EQ(Py_REFCNT(bound.ptr()), bound_before);
+    }
 }
 
 } // namespace
