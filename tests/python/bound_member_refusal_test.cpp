@@ -88,7 +88,8 @@ print(sorted({o for l, o in zip(labels, outcomes) if '(' in l.split(':')[0]}))
 
 // What worked before still does: an enum's values mix with ints (and with another
 // enum's values) where pybind11's let them, compare with each other, read their
-// docstring, members, name and value through the class and through a value.
+// docstring, members, name and value through the class and through a value, and
+// help() shows the enum's page.
 TEST_F(bound_member_refusal_test, an_enums_values_mix_with_ints_as_before)
 {
     const script_result r = run(R"(
@@ -99,7 +100,10 @@ print(r < 2, 2 > r, r <= 1, r >= J.translate, r > J.rotate_translate, r | 2, 2 |
       r == 1, r != 1, True & r, r < T.bump, J.translate < True)
 b = T.bump
 print(b > T(0), b <= T.bump, b == 4, b != T.bump, hash(b), str(b), repr(b), b.name, b.value, int(b))
-print('Members:' in J.__doc__, J.__doc__ == r.__doc__, list(J.__members__), J.__members__ == r.__members__)
+import pydoc
+page = pydoc.render_doc(J, renderer=pydoc.plaintext)
+print('Members:' in J.__doc__, J.__doc__ == r.__doc__, list(J.__members__), J.__members__ == r.__members__,
+      '__members__' in page and 'rotate_scale' in page)
 class subclass(J):
     pass
 print(list(subclass.__members__))
@@ -114,7 +118,7 @@ for call in ('T.bump < 1', 'J.rotate_scale < 1.5', "J.rotate_scale < '99999'", "
     EXPECT_EQ(r.out,
               "True True True True False 3 3 1 1 0 0 -2 True False 1 True True\n"
               "True True False False 4 texture_type.bump <texture_type.bump: 4> bump 4 4\n"
-              "True True ['translate', 'rotate_scale', 'rotate_translate'] True\n"
+              "True True ['translate', 'rotate_scale', 'rotate_translate'] True True\n"
               "['translate', 'rotate_scale', 'rotate_translate']\n"
               "'<' not supported between instances of 'pelarn_api.texture_type' and 'int'\n"
               "'<' not supported between instances of 'pelarn_api.joint_pos_setting_type' and 'float'\n"
