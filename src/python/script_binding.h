@@ -352,8 +352,8 @@ private:
 // members are all made by pybind11 when it is constructed, and no name is defined
 // again afterwards, so the refusals are put in place at once. Value lookup, int(),
 // equality, pickling and __members__ stay pybind11's; ordering and bitwise operators
-// are the enum's own (below). pybind11's enum_ is a private
-// base, as script_class's is: a chain of values cannot continue with a bare def.
+// are the enum's own (below). pybind11's enum_ is a private base, as script_class's
+// is: a chain of values cannot continue with a bare def.
 template <class T>
 class __attribute__((visibility("hidden"))) script_enum : private pybind11::enum_<T> {
     using base = pybind11::enum_<T>;
