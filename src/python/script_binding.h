@@ -184,8 +184,8 @@ private:
 };
 
 // The other operand of an enum's ordering or bitwise operator: a value of the enum, or
-// where the enum converts to its integer anything with an integer value; held as that
-// int.
+// where the enum converts to its integer anything with an integer value, held as that
+// int, or a float, held as it is (ordered as a number, refused by the bitwise ones).
 template <class T>
 struct __attribute__((visibility("hidden"))) enum_operand {
     pybind11::object value;
@@ -385,8 +385,8 @@ public:
         // whatever it is (a text by its digits, or ValueError), and its ordering of a
         // scoped enum throws for another type: they are made again as operators, which
         // take a value of the enum, or where the enum converts to its integer anything
-        // with an integer value (an int, another enum's value), and answer NotImplemented
-        // for anything else, so that Python asks the other operand and then raises its
+        // with an integer value (an int, another enum's value; the ordering a float too,
+        // as a number), and answer NotImplemented for anything else, so that Python asks the other operand and then raises its
         // own TypeError.
         const struct {
             const char* name;
@@ -405,6 +405,10 @@ public:
                 pybind11::cpp_function(
                     [compare = op.compare, bitwise = op.bitwise](script_binding_detail::instance_of<T> self,
                                                                  const script_binding_detail::enum_operand<T>& other) {
+                        // A float is ordered against the value as a number, as an int is; no
+                        // bitwise operator takes one.
+                        if (compare < 0 && PyFloat_Check(other.value.ptr()))
+                            return pybind11::reinterpret_borrow<pybind11::object>(Py_NotImplemented);
                         const pybind11::int_ value(static_cast<typename base::Scalar>(pybind11::cast<T>(self.self)));
                         PyObject* result = compare >= 0 ? PyObject_RichCompare(value.ptr(), other.value.ptr(), compare)
                                                          : bitwise(value.ptr(), other.value.ptr());
@@ -462,7 +466,11 @@ struct type_caster<pelarn::py::script_binding_detail::enum_operand<T>> {
     bool load(handle source, bool)
     {
         constexpr bool convertible = std::is_convertible_v<T, std::underlying_type_t<T>>;
-        if (!isinstance<T>(source) && !(convertible && PyIndex_Check(source.ptr()))) return false;
+        if (!isinstance<T>(source) && !(convertible && PyIndex_Check(source.ptr()))) {
+            if (!(convertible && PyFloat_Check(source.ptr()))) return false;
+            value.value = reinterpret_borrow<object>(source);
+            return true;
+        }
         PyObject* number = PyNumber_Index(source.ptr());
         if (!number) {
             PyErr_Clear();

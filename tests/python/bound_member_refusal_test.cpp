@@ -53,6 +53,10 @@ other = P.texture_type.bump
 calls, labels = [], []
 for e in enums:
     value = list(e.__members__.values())[0]
+    try:
+        takes_ints = value < 1 or True
+    except TypeError:
+        takes_ints = False
     wrong = [('value', value), ('None', None), ('0', 0), ("'x'", 'x'), ('entries_holder()', entries_holder()),
              ('entries_holder', entries_holder), ('int', int),
              ('another enum', P.texture_type if e is P.mesh_mirror_dir else P.mesh_mirror_dir)]
@@ -74,7 +78,9 @@ for e in enums:
     for name, symbol in sorted(operators.items()):
         if name not in vars(e):
             continue
-        for shown, given in wrong[:1] + wrong[2:6] + [('1.5', 1.5)]:
+        # A float is ordered as a number against an enum whose values mix with ints.
+        floats = [('1.5', 1.5)] if symbol in '&|^' or not takes_ints else []
+        for shown, given in wrong[:1] + wrong[2:6] + floats:
             for expression in ('value %s given' % symbol, 'given %s value' % symbol):
                 labels.append('%s: %s with %s' % (e.__name__, expression, shown))
                 calls.append(lambda x=expression, v=value, g=given: eval(x, {'value': v, 'given': g}))
@@ -107,7 +113,8 @@ print('Members:' in J.__doc__, J.__doc__ == r.__doc__, list(J.__members__), J.__
 class subclass(J):
     pass
 print(list(subclass.__members__))
-for call in ('T.bump < 1', 'J.rotate_scale < 1.5', "J.rotate_scale < '99999'", "J.rotate_scale | 'x'"):
+print(r < 1.5, 1.5 > r, r >= 1.5, r <= 1.0, r > 0.5, 0.99 < r)
+for call in ('T.bump < 1', 'T.bump < 1.5', 'J.rotate_scale | 1.5', "J.rotate_scale < '99999'", "J.rotate_scale | 'x'"):
     try:
         eval(call)
         print('no refusal')
@@ -120,8 +127,10 @@ for call in ('T.bump < 1', 'J.rotate_scale < 1.5', "J.rotate_scale < '99999'", "
               "True True False False 4 texture_type.bump <texture_type.bump: 4> bump 4 4\n"
               "True True ['translate', 'rotate_scale', 'rotate_translate'] True True\n"
               "['translate', 'rotate_scale', 'rotate_translate']\n"
+              "True True False True True True\n"
               "'<' not supported between instances of 'pelarn_api.texture_type' and 'int'\n"
-              "'<' not supported between instances of 'pelarn_api.joint_pos_setting_type' and 'float'\n"
+              "'<' not supported between instances of 'pelarn_api.texture_type' and 'float'\n"
+              "unsupported operand type(s) for |: 'pelarn_api.joint_pos_setting_type' and 'float'\n"
               "'<' not supported between instances of 'pelarn_api.joint_pos_setting_type' and 'str'\n"
               "unsupported operand type(s) for |: 'pelarn_api.joint_pos_setting_type' and 'str'\n");
 }
