@@ -1,5 +1,6 @@
 #include "python/script_integer_caster.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -62,6 +63,10 @@ pending_names& pending()
     return state;
 }
 
+// How many arguments, and how many keywords, a refusal quotes: the rest it counts, so
+// that a call of a million arguments is refused in a few lines, as one of a few is.
+constexpr Py_ssize_t quoted_arguments = 8;
+
 // A str as UTF-8, each character that has none (a lone surrogate) escaped.
 std::string utf8_text(PyObject* text)
 {
@@ -120,20 +125,29 @@ std::string constructor_signature(const std::string& signature)
 }
 
 // What the function in front of a bound function keeps: its definition, name and
-// docstring, and the bound function.
+// docstring, the bound function, and what its first argument must be: for a method an
+// instance of its class (the class pybind11 recorded, which outlives it as it outlives
+// pybind11's record), for the accessor of a class-level property that class or a
+// subclass (held weakly: the class holds the property).
 struct refusing_definition {
     PyMethodDef definition{};
     std::string name;
     std::string doc;
     PyObject* function = nullptr;
+    PyTypeObject* self_type = nullptr;
+    PyObject* owner = nullptr;
 };
 
 constexpr const char* refusing_capsule_name = "pelarn.refusing_definition";
 
 // The function in front has as its self a capsule (as pybind11's functions have, so
-// that help() shows it as it shows theirs) of its definition, with the bound function
-// as the capsule's context: a call reads it without comparing the capsule's name.
-PyObject* bound_function(PyObject* self) { return static_cast<PyObject*>(PyCapsule_GetContext(self)); }
+// that help() shows it as it shows theirs) of its definition, with the definition
+// also as the capsule's context: a call reads it without comparing the capsule's name.
+const refusing_definition& definition_of(PyObject* self)
+{
+    return *static_cast<const refusing_definition*>(PyCapsule_GetContext(self));
+}
+PyObject* bound_function(PyObject* self) { return definition_of(self).function; }
 
 // The TypeError of a call no overload took, in pybind11's form. The program's
 // argument conversions leave no error pending when they refuse a value; one left by
@@ -155,23 +169,27 @@ PyObject* refuse(PyObject* function, PyObject* args, PyObject* kwargs) noexcept
                     (constructor ? constructor_signature(signature) : signature) + "\n";
         }
         text += "\nInvoked with: ";
+        const Py_ssize_t first_given = constructor ? 1 : 0;
         const Py_ssize_t given = PyTuple_GET_SIZE(args);
+        const Py_ssize_t quoted = std::min(given, first_given + quoted_arguments);
         bool some = false;
-        for (Py_ssize_t i = constructor ? 1 : 0; i < given; ++i) {
+        for (Py_ssize_t i = first_given; i < quoted; ++i) {
             text += (some ? ", " : "") + repr_excerpt(PyTuple_GET_ITEM(args, i));
             some = true;
         }
+        if (given > quoted) text += " and " + std::to_string(given - quoted) + " more";
         if (kwargs && PyDict_GET_SIZE(kwargs) > 0) {
             text += some ? "; kwargs: " : "kwargs: ";
             PyObject *key = nullptr, *value = nullptr;
             Py_ssize_t at = 0;
-            bool first_keyword = true;
-            while (PyDict_Next(kwargs, &at, &key, &value)) {
-                text += first_keyword ? "" : ", ";
-                first_keyword = false;
+            Py_ssize_t keywords = 0;
+            while (keywords < quoted_arguments && PyDict_Next(kwargs, &at, &key, &value)) {
+                text += keywords++ > 0 ? ", " : "";
                 text += (PyUnicode_Check(key) ? text_excerpt(utf8_text(key)) : repr_excerpt(key)) + "=" +
                         repr_excerpt(value);
             }
+            if (PyDict_GET_SIZE(kwargs) > keywords)
+                text += " and " + std::to_string(PyDict_GET_SIZE(kwargs) - keywords) + " more";
         }
     } catch (...) {
         text = name + "(): incompatible function arguments";
@@ -200,11 +218,26 @@ PyObject* call_function(PyObject* self, PyObject* args, PyObject* kwargs)
     return refuse(function, args, kwargs);
 }
 
-// A method's: no self or None as self is refused before the call, since pybind11
-// would take None as a null object (a constructor's self pybind11 checks itself).
+// A method's: no self, or a self that is no instance of its class, is refused before
+// the call. pybind11 would take None as a null object, and the functions it makes for
+// an enum take any object as self and read it as an int or a type.
 PyObject* call_method(PyObject* self, PyObject* args, PyObject* kwargs)
 {
-    if (PyTuple_GET_SIZE(args) == 0 || PyTuple_GET_ITEM(args, 0) == Py_None)
+    if (PyTuple_GET_SIZE(args) == 0 || PyTuple_GET_ITEM(args, 0) == Py_None ||
+        !PyObject_TypeCheck(PyTuple_GET_ITEM(args, 0), definition_of(self).self_type))
+        return refuse(bound_function(self), args, kwargs);
+    return call_function(self, args, kwargs);
+}
+
+// A class-level property's accessor: pybind11 hands it the class, and the accessors
+// it makes read their argument as a type (a static property of an enum reads the
+// type's own docstring slot), so anything but the class or a subclass is refused.
+PyObject* call_class_accessor(PyObject* self, PyObject* args, PyObject* kwargs)
+{
+    PyObject* owner = PyWeakref_GetObject(definition_of(self).owner);
+    PyObject* given = PyTuple_GET_SIZE(args) > 0 ? PyTuple_GET_ITEM(args, 0) : nullptr;
+    if (!given || !PyType_Check(given) || !PyType_Check(owner) ||
+        !PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(given), reinterpret_cast<PyTypeObject*>(owner)))
         return refuse(bound_function(self), args, kwargs);
     return call_function(self, args, kwargs);
 }
@@ -213,7 +246,8 @@ bool is_refusing(PyObject* function)
 {
     if (!PyCFunction_Check(function)) return false;
     const auto call = reinterpret_cast<void (*)()>(PyCFunction_GET_FUNCTION(function));
-    return call == reinterpret_cast<void (*)()>(&call_function) || call == reinterpret_cast<void (*)()>(&call_method);
+    return call == reinterpret_cast<void (*)()>(&call_function) || call == reinterpret_cast<void (*)()>(&call_method) ||
+           call == reinterpret_cast<void (*)()>(&call_class_accessor);
 }
 
 void free_definition(PyObject* capsule)
@@ -224,11 +258,13 @@ void free_definition(PyObject* capsule)
         return;
     }
     Py_XDECREF(definition->function);
+    Py_XDECREF(definition->owner);
     delete definition;
 }
 
-// A pybind11 function behind the refusal; anything else as it is.
-pb::object refusing_function_of(pb::handle function)
+// A pybind11 function behind the refusal; anything else as it is. `owner` is the
+// class of a class-level property whose accessor this is (else null).
+pb::object refusing_function_of(pb::handle function, pb::handle owner = {})
 {
     pb::detail::function_record* first = first_record(function);
     if (!first || first->is_operator || PyCFunction_GetFlags(function.ptr()) != (METH_VARARGS | METH_KEYWORDS))
@@ -238,10 +274,21 @@ pb::object refusing_function_of(pb::handle function)
     const pb::object doc = function.attr("__doc__");
     const bool has_doc = pb::isinstance<pb::str>(doc);
     if (has_doc) made->doc = utf8_text(doc.ptr());
-    const bool method = first->is_method && !first->is_constructor;
+    PyCFunctionWithKeywords call = &call_function;
+    if (first->is_method && !first->is_constructor) {
+        // A method pybind11 made without a class to check self against refuses None
+        // alone.
+        made->self_type = first->scope && PyType_Check(first->scope.ptr())
+                              ? reinterpret_cast<PyTypeObject*>(first->scope.ptr())
+                              : &PyBaseObject_Type;
+        call = &call_method;
+    } else if (owner) {
+        made->owner = PyWeakref_NewRef(owner.ptr(), nullptr);
+        if (!made->owner) throw pb::error_already_set();
+        call = &call_class_accessor;
+    }
     made->definition.ml_name = made->name.c_str();
-    made->definition.ml_meth =
-        reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(method ? &call_method : &call_function));
+    made->definition.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call));
     made->definition.ml_flags = METH_VARARGS | METH_KEYWORDS;
     made->definition.ml_doc = has_doc ? made->doc.c_str() : nullptr;
     PyMethodDef* definition = &made->definition;
@@ -249,7 +296,7 @@ pb::object refusing_function_of(pb::handle function)
         pb::reinterpret_steal<pb::object>(PyCapsule_New(made.get(), refusing_capsule_name, &free_definition));
     if (!self) throw pb::error_already_set();
     made->function = function.inc_ref().ptr();
-    PyCapsule_SetContext(self.ptr(), made->function);
+    PyCapsule_SetContext(self.ptr(), made.get());
     made.release();
     const pb::object module = pb::getattr(function, "__module__", pb::none());
     PyObject* front = PyCFunction_NewEx(definition, self.ptr(), module.is_none() ? nullptr : module.ptr());
@@ -259,8 +306,9 @@ pb::object refusing_function_of(pb::handle function)
 }
 
 // What a class or module holds, behind the refusal in the same form: a function, an
-// instance method, a static method, a property's accessors.
-pb::object refusing_form_of(pb::handle value)
+// instance method, a static method, a property's accessors. `scope` is the class or
+// module that holds it.
+pb::object refusing_form_of(pb::handle value, pb::handle scope = {})
 {
     if (PyInstanceMethod_Check(value.ptr())) {
         const pb::handle function = PyInstanceMethod_GET_FUNCTION(value.ptr());
@@ -277,6 +325,9 @@ pb::object refusing_form_of(pb::handle value)
         return pb::staticmethod(refusing);
     }
     if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) {
+        // pybind11's class-level property calls its accessors with the class.
+        const bool class_level =
+            Py_TYPE(value.ptr()) == pb::detail::get_internals().static_property_type && scope && PyType_Check(scope.ptr());
         bool changed = false;
         pb::object accessors[3];
         const char* names[3] = {"fget", "fset", "fdel"};
@@ -287,7 +338,7 @@ pb::object refusing_form_of(pb::handle value)
             const pb::object accessor = value.attr(names[i]);
             const pb::handle function =
                 PyInstanceMethod_Check(accessor.ptr()) ? PyInstanceMethod_GET_FUNCTION(accessor.ptr()) : accessor.ptr();
-            accessors[i] = refusing_function_of(function);
+            accessors[i] = refusing_function_of(function, class_level ? scope : pb::handle());
             if (accessors[i].is(function)) accessors[i] = accessor;
             changed = changed || !accessors[i].is(accessor);
         }
@@ -329,7 +380,7 @@ pb::object own_attribute(pb::handle scope, const char* name)
 void refuse_calls_of(pb::handle scope, const char* name)
 {
     const pb::object own = own_attribute(scope, name);
-    const pb::object refusing = refusing_form_of(own);
+    const pb::object refusing = refusing_form_of(own, scope);
     if (!refusing.is(own)) pb::setattr(scope, name, refusing);
 }
 

@@ -44,7 +44,9 @@
 // name cannot be encoded. So once a name's last overload is defined, the function is
 // put behind a function of the program's own (script_binding.cpp), which raises the
 // refusal itself in pybind11's form: the function's signatures, then "Invoked with:"
-// and each argument and keyword name as an excerpt (text_excerpt).
+// and each argument and keyword name as an excerpt (text_excerpt); past the first
+// few arguments and the first few keywords it says how many more there were, so the
+// refusal stays a few lines however many a call gave.
 // - pybind11 answers NotImplemented, and writes no text, for a call that no overload
 //   of an operator takes; the first overload is marked so, and the program's
 //   function turns that answer into the refusal. No bound function other than an
@@ -53,9 +55,13 @@
 //   call: a name of one overload keeps pybind11's path for a single overload (no
 //   round without conversions), and no refusal overload is tried, no C++ exception
 //   thrown on the way.
-// - A method (a property's accessors among them) given no argument or None as self
-//   is refused before any overload is tried: pybind11 would convert None to a null
-//   object for a member function and call it on none.
+// - A method (a property's accessors among them) given no argument, or a self that is
+//   no instance of its class, is refused before any overload is tried: pybind11 would
+//   convert None to a null object for a member function and call it on none, and the
+//   functions it makes for an enum take any object as self and read it as an int.
+// - The accessor of a class-level property (an enum's __doc__ and __members__) is
+//   refused anything but its class or a subclass: pybind11's read their argument as a
+//   type object.
 // - It must come after the name's last overload: in a module's definition it is put
 //   in place once the module's registrars have run (define_script_module); elsewhere
 //   (a test's own function) at once, and the name may not be defined again in that
@@ -175,6 +181,14 @@ public:
 
 private:
     int depth_;
+};
+
+// The other operand of an enum's ordering or bitwise operator: a value of the enum, or
+// where the enum converts to its integer anything with an integer value, held as that
+// int, or a float, held as it is (ordered as a number, refused by the bitwise ones).
+template <class T>
+struct __attribute__((visibility("hidden"))) enum_operand {
+    pybind11::object value;
 };
 
 template <class... Extra>
@@ -337,8 +351,9 @@ private:
 // pybind11's enum_, whose every function refuses a call as script_class's do. Its
 // members are all made by pybind11 when it is constructed, and no name is defined
 // again afterwards, so the refusals are put in place at once. Value lookup, int(),
-// comparisons, pickling and __members__ stay pybind11's. pybind11's enum_ is a private
-// base, as script_class's is: a chain of values cannot continue with a bare def.
+// equality, pickling and __members__ stay pybind11's; ordering and bitwise operators
+// are the enum's own (below). pybind11's enum_ is a private base, as script_class's
+// is: a chain of values cannot continue with a bare def.
 template <class T>
 class __attribute__((visibility("hidden"))) script_enum : private pybind11::enum_<T> {
     using base = pybind11::enum_<T>;
@@ -366,6 +381,43 @@ public:
                                   return name_getter(value.self);
                               },
                               pybind11::name("name"), pybind11::is_method(*this))));
+        // pybind11's ordering and bitwise operators read the other operand as an int,
+        // whatever it is (a text by its digits, or ValueError), and its ordering of a
+        // scoped enum throws for another type: they are made again as operators, which
+        // take a value of the enum, or where the enum converts to its integer anything
+        // with an integer value (an int, another enum's value; the ordering a float too,
+        // as a number), and answer NotImplemented for anything else, so that Python asks the other operand and then raises its
+        // own TypeError.
+        const struct {
+            const char* name;
+            int compare;  // Py_LT ... or -1 for a bitwise operator
+            PyObject* (*bitwise)(PyObject*, PyObject*);
+        } operators[] = {{"__lt__", Py_LT, nullptr},          {"__gt__", Py_GT, nullptr},
+                         {"__le__", Py_LE, nullptr},          {"__ge__", Py_GE, nullptr},
+                         {"__and__", -1, &PyNumber_And},      {"__rand__", -1, &PyNumber_And},
+                         {"__or__", -1, &PyNumber_Or},        {"__ror__", -1, &PyNumber_Or},
+                         {"__xor__", -1, &PyNumber_Xor},      {"__rxor__", -1, &PyNumber_Xor}};
+        const pybind11::object own = base::attr("__dict__");
+        for (const auto& op : operators) {
+            if (!own.contains(op.name)) continue;
+            pybind11::setattr(
+                *this, op.name,
+                pybind11::cpp_function(
+                    [compare = op.compare, bitwise = op.bitwise](script_binding_detail::instance_of<T> self,
+                                                                 const script_binding_detail::enum_operand<T>& other) {
+                        // A float is ordered against the value as a number, as an int is; no
+                        // bitwise operator takes one.
+                        if (compare < 0 && PyFloat_Check(other.value.ptr()))
+                            return pybind11::reinterpret_borrow<pybind11::object>(Py_NotImplemented);
+                        const pybind11::int_ value(static_cast<typename base::Scalar>(pybind11::cast<T>(self.self)));
+                        PyObject* result = compare >= 0 ? PyObject_RichCompare(value.ptr(), other.value.ptr(), compare)
+                                                         : bitwise(value.ptr(), other.value.ptr());
+                        if (!result) throw pybind11::error_already_set();
+                        return pybind11::reinterpret_steal<pybind11::object>(result);
+                    },
+                    pybind11::name(op.name), pybind11::is_method(*this), pybind11::arg("other"),
+                    pybind11::is_operator()));
+        }
         // The rest of what pybind11 made: its constructor and __setstate__, methods,
         // property getters. The dictionary is read first: a refusal put in place
         // changes it.
@@ -404,6 +456,28 @@ struct type_caster<pelarn::py::script_binding_detail::instance_of<T>> {
     static handle cast(const pelarn::py::script_binding_detail::instance_of<T>& source, return_value_policy, handle)
     {
         return source.self.inc_ref();
+    }
+};
+
+template <class T>
+struct type_caster<pelarn::py::script_binding_detail::enum_operand<T>> {
+    PYBIND11_TYPE_CASTER(pelarn::py::script_binding_detail::enum_operand<T>, make_caster<T>::name);
+
+    bool load(handle source, bool)
+    {
+        constexpr bool convertible = std::is_convertible_v<T, std::underlying_type_t<T>>;
+        if (!isinstance<T>(source) && !(convertible && PyIndex_Check(source.ptr()))) {
+            if (!(convertible && PyFloat_Check(source.ptr()))) return false;
+            value.value = reinterpret_borrow<object>(source);
+            return true;
+        }
+        PyObject* number = PyNumber_Index(source.ptr());
+        if (!number) {
+            PyErr_Clear();
+            return false;
+        }
+        value.value = reinterpret_steal<object>(number);
+        return true;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "materials/material_lists.h"
 #include "materials/texture_source.h"
 #include "python/document_data_conversion.h"
+#include "python/script_binding.h"
 #include "python/script_integer_caster.h"
 #include "python/script_test.h"
 
@@ -39,7 +40,7 @@ namespace material_accessor_test_detail {
 
 void export_test_source(pybind11::module_& m)
 {
-    m.def("new_test_source", [](const std::string& name) {
+    py::script_def(m, "new_test_source", [](const std::string& name) {
         auto* source = new script_texture_source;
         source->set_name(name);
         document::instance().add_data(source);

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(doors, message_excerpt_test, ::testing::Values(
     door_case{"native_save", "d.save(os.path.join(folder, NAME + '.pelarn'))", "'\"' + folder + '/star'"},
     door_case{"import", "d.import_other_file(os.path.join(folder, 'bad.mqo'))", "'\"start of the name nnnn'"},
     door_case{"script_refusal", "P.image(2, 2).save(os.path.join(folder, NAME + '.png'))", "folder + '/star'"},
-    // Calls no overload takes: the binding's refusal quotes every argument.
+    // Calls no overload takes: the binding's refusal quotes each argument it shows as an excerpt.
     door_case{"refused_function_argument", "P.get_document(NAME)", "\"'start of the name nnnn\""},
     door_case{"refused_constructor_argument", "P.image(NAME, 2)", "\"'start of the name nnnn\""},
     door_case{"refused_keyword_argument", "P.image(2, 2).scale(1, height=NAME)", "\"height='start of the name nnnn\""}),

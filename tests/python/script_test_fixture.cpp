@@ -9,6 +9,7 @@
 #include "models/root_model.h"
 #include "python/document_data_conversion.h"
 #include "python/document_data_proxy.h"
+#include "python/script_binding.h"
 #include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "rendering/pelarn_renderer.h"
@@ -30,19 +31,22 @@ public:
 
 void export_script_item(pb::module_& m)
 {
-    pb::class_<script_item_proxy, py::document_data_proxy>(m, "test_item")
+    // Bound as the program binds its own, so that the tests that walk every bound name
+    // find these refusing as every other.
+    py::script_class<script_item_proxy, py::document_data_proxy>(m, "test_item")
         .def_property(
             "value", [](const script_item_proxy& p) { return p.item().value(); },
             [](const script_item_proxy& p, float v) { p.item().set_value(v); }, "Test value.");
-    m.def("new_test_item", [](const std::string& name) {
+    py::script_def(m, "new_test_item", [](const std::string& name) {
         auto* item = new script_item;
         item->set_name(name);
         document::instance().add_data(item);
         return script_item_proxy(item);
     });
     // The number of steps undo can take back, for tests that check what one call records.
-    m.def("undo_steps", [] { return history::instance().index() + 1; });
-    m.def("remove_test_item", [](const script_item_proxy& p) { document::instance().remove_data(&p.item()); });
+    py::script_def(m, "undo_steps", [] { return history::instance().index() + 1; });
+    py::script_def(m, "remove_test_item",
+                   [](const script_item_proxy& p) { document::instance().remove_data(&p.item()); });
 }
 
 PELARN_SCRIPT_REGISTRAR(api, 1900, export_script_item)

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "python/bound_member_survey.h"
 #include "python/gui/gui_script_test.h"
 #include "python/script_integer_caster.h"
 
@@ -182,53 +183,23 @@ print(counted.reprs, end='')
 
 using self_refusal_test = gui_script_test;
 
-// Every property's getter and setter and every method (constructors and operators
-// aside) of every class of the three modules, given no self, None as self or an object
-// of another class: a short TypeError, never a call on no object. pybind11 takes a
-// call of a name with one overload with conversions at once, and would take None as a
-// null object for a member function there: the refusal checks self first. A method
-// pybind11 made for an enum takes any object as self, and may raise an error of its
-// own for another one; None it refuses as every method. Found by introspection, so a
-// member added later is tried too.
-TEST_F(self_refusal_test, every_property_and_method_refuses_none_or_another_object_as_self)
+// Every property's getter and setter and every method of every class of the three
+// modules, given no self, None, a number, a text, a type or an object of another
+// class: a short TypeError, never a call on no object (pybind11 would take None as a
+// null object for a member function), nor a read of the object as what it is not (the
+// methods pybind11 makes for an enum took any object, and its class-level getters
+// read theirs as a type). Constructors and operators given a wrong self, and every
+// function given an unknown keyword, end no program either. Each call is made in a
+// forked child, which makes no call that reaches the toolkit. Found by introspection,
+// so a member added later is tried too.
+TEST_F(self_refusal_test, every_property_and_method_refuses_a_wrong_self_in_a_child)
 {
-    const gui_script_result r = run(std::string(refusal_prelude) + R"(
-operators = ('eq ne lt le gt ge add sub mul truediv floordiv mod pow lshift rshift and or xor matmul '
-             'neg pos abs invert').split()
-operators = {'__%s%s__' % (prefix, name) for name in operators for prefix in ('', 'i', 'r')}
-class stranger:
-    pass
-tried, wrong = {'property': 0, 'method': 0}, []
-def attempt(kind, label, call, refused):
-    tried[kind] += 1
-    try:
-        call()
-        m = 'no refusal'
-    except TypeError as e:
-        m = str(e)
-    except Exception as e:
-        m = repr(e)
-    if m == 'no refusal' or len(m) > 1000 or (refused and '(): incompatible function arguments' not in m):
-        wrong.append('%s: %s' % (label, m[:200]))
-for module in (P, G, U):
-    for class_name, cls in sorted(vars(module).items()):
-        if not isinstance(cls, type):
-            continue
-        for name, member in sorted(vars(cls).items()):
-            label = class_name + '.' + name
-            if type(member) is property:
-                for accessor, rest in (('fget', ()), ('fset', (1.0,))):
-                    f = getattr(member, accessor)
-                    for self in (None, stranger()) if f is not None else ():
-                        attempt('property', '%s.%s(%r)' % (label, accessor, self), lambda: f(self, *rest), True)
-            elif type(member).__name__ == 'instancemethod' and name not in operators | {'__init__', '__setstate__'}:
-                f = member.__func__
-                for given, refused in (((), True), ((None,), True), ((None, 1.0), True), ((stranger(),), False)):
-                    attempt('method', '%s%r' % (label, given), lambda: f(*given), refused)
-print(tried['property'] > 400, tried['method'] > 1000, wrong)
+    const gui_script_result r = run(std::string(refusal_prelude) + bound_member_survey + R"(
+tried, wrong = probe_bound_members((P, G, U), call_functions=False)
+print(tried > 10000, len(wrong), wrong[:20])
 )");
     ASSERT_FALSE(r.raised) << r.err;
-    EXPECT_EQ(r.out, "True True []\n");
+    EXPECT_EQ(r.out, "True 0 []\n");
 }
 
 using refusal_text_test = gui_script_test;

@@ -14,6 +14,7 @@
 #include "python/gui/window_deletion.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_binding.h"
 #include "python/script_integer_caster.h"
 #include "support/test_helpers.h"
 #include "util/toolkit_symbol.h"
@@ -39,7 +40,7 @@ void export_probe_window(pb::module_& m)
 {
     namespace gui = py::gui;
     gui::add_window_row(&gui::script_window_row<probe_window, probe_proxy>);
-    pb::class_<probe_proxy, gui::window_proxy>(m, "probe_window")
+    py::script_class<probe_proxy, gui::window_proxy>(m, "probe_window")
         .def_static("new",
                     [](const gui::window_proxy& parent) {
                         wxWindow* parent_window = parent.real_window();
