@@ -17,13 +17,11 @@ constexpr std::uint32_t no_packed_colour = 0xFFFFFFFFu;
 // The slot of a number in a table of 2^bits slots: the top bits of its Fibonacci hash.
 std::size_t hashed_slot(std::uint32_t key, int bits) { return (key * 0x9E3779B1u) >> (32 - bits); }
 
-// Colours counted together: those whose channels agree but for their lowest `shift`
-// bits, with their pixels and the sums of their channels.
-struct counted_group {
-    std::uint32_t key = no_packed_colour;
-    std::uint32_t pixels = 0;
-    std::uint64_t sum[3] = {0, 0, 0};
-};
+} // namespace
+
+namespace detail {
+
+namespace {
 
 // The groups of a picture's colours, exact (shift 0) until there are more than
 // 2^most_counted_bits, then a bit coarser per channel at a time. An open-addressed
@@ -135,26 +133,6 @@ private:
     std::size_t last_ = nowhere;
 };
 
-// A group of colours as the reduction weighs it: its pixels and the sums of their
-// channels, so that groups merge by adding.
-struct weighed_colours {
-    double weight = 0;
-    double sum[3] = {0, 0, 0};
-    double mean(int c) const { return sum[c] / weight; }
-    void add(const weighed_colours& o)
-    {
-        weight += o.weight;
-        for (int c = 0; c < 3; ++c) sum[c] += o.sum[c];
-    }
-    palette_colour rounded() const
-    {
-        const auto channel = [this](int c) {
-            return static_cast<unsigned char>(std::min(255.0, std::max(0.0, std::floor(mean(c) + 0.5))));
-        };
-        return {channel(0), channel(1), channel(2)};
-    }
-};
-
 // The squared error left where every colour of a box takes the box's mean: the sum
 // of its squares less its sum's square over its weight.
 double squared_error(const weighed_colours& w, double squares)
@@ -171,11 +149,6 @@ struct variance_box {
     weighed_colours colours;
     double squares = 0;
     bool splittable = true;
-};
-
-struct colour_point {
-    weighed_colours colours;
-    double mean[3] = {0, 0, 0};
 };
 
 int channel_bin(double value) { return std::min(255, std::max(0, static_cast<int>(value))); }
@@ -236,8 +209,8 @@ bool split_box(std::vector<colour_point>& points, variance_box& box, variance_bo
     return true;
 }
 
-// The points cut into at most `boxes` boxes, each time the one of the largest squared
-// error, each box's colours as one.
+} // namespace
+
 std::vector<weighed_colours> cut_by_variance(std::vector<colour_point>& points, std::size_t boxes)
 {
     std::vector<variance_box> cut{box_of(points, 0, points.size())};
@@ -262,6 +235,8 @@ std::vector<weighed_colours> cut_by_variance(std::vector<colour_point>& points, 
     return groups;
 }
 
+namespace {
+
 // The cost of merging two groups by Ward's rule.
 double merge_cost(const weighed_colours& a, const weighed_colours& b)
 {
@@ -277,7 +252,8 @@ double merge_cost(const weighed_colours& a, const weighed_colours& b)
 // (rounding apart).
 constexpr double merge_cost_tie = 1e-9;
 
-// Merges the groups, the cheapest pair each time, until at most `count` are left.
+} // namespace
+
 // Each group remembers its cheapest partner; a merge leaves every other group's
 // partner as cheap as it was (Ward's rule never makes a merged group nearer to a third
 // than the nearer of its parts), so only the groups whose partner merged look again.
@@ -340,6 +316,8 @@ std::vector<weighed_colours> merge_nearest(std::vector<weighed_colours> groups, 
     return merged;
 }
 
+namespace {
+
 // The groups cut and merged from: a few times the palette's colours, so that the
 // merging has choices to make and its pairwise looks stay cheap.
 constexpr std::size_t groups_per_palette_colour = 4;
@@ -348,53 +326,41 @@ constexpr std::size_t groups_per_palette_colour = 4;
 // mean; they end sooner where no entry moves. The first few gain the most.
 constexpr int most_refining_rounds = 2;
 
-// The entry of a palette nearest a colour, the first of equals, for the groups the
-// rounds move and measure: cheaper than listing the blocks of nearest_palette_entry
-// (a picture of noise touches them all). The entries are held in the order of their
-// channels' sum, and the search goes out both ways from the colour's sum until the
-// sums alone are farther apart than the best found: a sum's difference d means a
-// squared distance of at least d * d / 3.
-class palette_sweep {
-public:
-    explicit palette_sweep(const std::vector<palette_colour>& palette) : entries_(palette.size())
-    {
-        for (std::size_t e = 0; e < palette.size(); ++e)
-            entries_[e] = {palette[e].r + palette[e].g + palette[e].b, palette[e].r, palette[e].g, palette[e].b, e};
-        std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) { return a.sum < b.sum; });
-    }
+} // namespace
 
-    std::size_t nearest(const palette_colour& colour) const
-    {
-        const int sum = colour.r + colour.g + colour.b;
-        const auto start = std::lower_bound(entries_.begin(), entries_.end(), sum,
-                                            [](const entry& e, int value) { return e.sum < value; });
-        int best_distance = std::numeric_limits<int>::max();
-        std::size_t best = entries_.size();
-        const auto look = [&](const entry& e) {
-            const int apart = e.sum - sum;
-            if (apart * apart > 3 * static_cast<long long>(best_distance)) return false;
-            const int dr = e.r - colour.r, dg = e.g - colour.g, db = e.b - colour.b;
-            const int distance = dr * dr + dg * dg + db * db;
-            if (distance < best_distance || (distance == best_distance && e.index < best)) {
-                best_distance = distance;
-                best = e.index;
-            }
-            return true;
-        };
-        for (auto e = start; e != entries_.end() && look(*e); ++e) {
-        }
-        for (auto e = start; e != entries_.begin() && look(*(e - 1)); --e) {
-        }
-        return best;
-    }
+palette_sweep::palette_sweep(const std::vector<palette_colour>& palette) : entries_(palette.size())
+{
+    for (std::size_t e = 0; e < palette.size(); ++e)
+        entries_[e] = {palette[e].r + palette[e].g + palette[e].b, palette[e].r, palette[e].g, palette[e].b, e};
+    std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) { return a.sum < b.sum; });
+}
 
-private:
-    struct entry {
-        int sum, r, g, b;
-        std::size_t index;
+std::size_t palette_sweep::nearest(const palette_colour& colour) const
+{
+    const int sum = colour.r + colour.g + colour.b;
+    const auto start = std::lower_bound(entries_.begin(), entries_.end(), sum,
+                                        [](const entry& e, int value) { return e.sum < value; });
+    int best_distance = std::numeric_limits<int>::max();
+    std::size_t best = entries_.size();
+    const auto look = [&](const entry& e) {
+        const int apart = e.sum - sum;
+        if (apart * apart > 3 * static_cast<long long>(best_distance)) return false;
+        const int dr = e.r - colour.r, dg = e.g - colour.g, db = e.b - colour.b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance || (distance == best_distance && e.index < best)) {
+            best_distance = distance;
+            best = e.index;
+        }
+        return true;
     };
-    std::vector<entry> entries_;
-};
+    for (auto e = start; e != entries_.end() && look(*e); ++e) {
+    }
+    for (auto e = start; e != entries_.begin() && look(*(e - 1)); --e) {
+    }
+    return best;
+}
+
+namespace {
 
 std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>& groups)
 {
@@ -405,6 +371,8 @@ std::vector<palette_colour> colours_of_groups(const std::vector<weighed_colours>
     }
     return palette;
 }
+
+} // namespace
 
 // Heckbert's median cut: the box whose colours span the widest range in a channel is
 // split at its pixels' median along that channel, until there are `boxes` boxes or no
@@ -473,6 +441,8 @@ std::vector<weighed_colours> median_cut(const std::vector<colour_point>& points,
     return groups;
 }
 
+namespace {
+
 // What a palette loses on the points, each taking its nearest entry: per channel, the
 // mean absolute difference over the pixels.
 struct channel_losses {
@@ -502,8 +472,8 @@ channel_losses losses_of(const std::vector<colour_point>& points, const std::vec
     return losses;
 }
 
-// Rounds of moving each point to its nearest entry and each entry to its points' mean,
-// from `palette`, until no entry moves.
+} // namespace
+
 std::vector<palette_colour> refined(const std::vector<colour_point>& points, std::vector<palette_colour> palette)
 {
     for (int round = 0; round < most_refining_rounds; ++round) {
@@ -520,7 +490,15 @@ std::vector<palette_colour> refined(const std::vector<colour_point>& points, std
     return palette;
 }
 
-} // namespace
+counted_colours colours_counted(const palette_pixels& pixels)
+{
+    colour_group_table table;
+    for (std::size_t i = 0; i < pixels.count; ++i)
+        if (!pixels.transparent(i)) table.add(pixels.rgb + 3 * i);
+    return {table.groups(), table.shift()};
+}
+
+} // namespace detail
 
 used_colours colours_used(const palette_pixels& pixels, std::size_t most)
 {
@@ -556,10 +534,9 @@ used_colours colours_used(const palette_pixels& pixels, std::size_t most)
 
 std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::size_t colours)
 {
-    colour_group_table table;
-    for (std::size_t i = 0; i < pixels.count; ++i)
-        if (!pixels.transparent(i)) table.add(pixels.rgb + 3 * i);
-    const std::vector<counted_group> counted = table.groups();
+    using namespace detail;
+    const counted_colours table = colours_counted(pixels);
+    const std::vector<counted_group>& counted = table.groups;
     if (counted.empty()) return {};
     std::vector<colour_point> points(counted.size());
     for (std::size_t i = 0; i < counted.size(); ++i) {
@@ -570,7 +547,7 @@ std::vector<palette_colour> reduced_palette(const palette_pixels& pixels, std::s
             p.mean[c] = p.colours.mean(c);
         }
     }
-    if (table.shift() == 0 && points.size() <= colours) {
+    if (table.shift == 0 && points.size() <= colours) {
         std::vector<weighed_colours> own;
         for (const colour_point& p : points) own.push_back(p.colours);
         return colours_of_groups(own);

@@ -29,6 +29,8 @@
 // Every allocation is a standard container's: a shortage throws std::bad_alloc and
 // leaves nothing behind.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -105,5 +107,90 @@ private:
     std::vector<std::uint32_t> remembered_colour_;
     std::vector<unsigned char> remembered_entry_;
 };
+
+// The reduction's steps, each with the promise its tests hold it to. Only the
+// reduction itself calls them.
+namespace detail {
+
+// Colours counted together: those whose channels agree but for their lowest `shift`
+// bits, with their pixels and the sums of their channels (`key`: the colour at that
+// shift, red in the high byte).
+struct counted_group {
+    std::uint32_t key = 0xFFFFFFFFu;
+    std::uint32_t pixels = 0;
+    std::uint64_t sum[3] = {0, 0, 0};
+};
+
+// The opaque pixels' colours as the reduction counts them: exact (shift 0) up to
+// 2^most_counted_bits groups, else each channel's lowest `shift` bits dropped, the
+// fewest that keep the groups within that bound, in no particular order.
+struct counted_colours {
+    std::vector<counted_group> groups;
+    int shift = 0;
+};
+counted_colours colours_counted(const palette_pixels& pixels);
+
+// A group of colours as the reduction weighs it: its pixels and the sums of their
+// channels, so that groups merge by adding.
+struct weighed_colours {
+    double weight = 0;
+    double sum[3] = {0, 0, 0};
+    double mean(int c) const { return sum[c] / weight; }
+    void add(const weighed_colours& o)
+    {
+        weight += o.weight;
+        for (int c = 0; c < 3; ++c) sum[c] += o.sum[c];
+    }
+    palette_colour rounded() const
+    {
+        const auto channel = [this](int c) {
+            return static_cast<unsigned char>(std::min(255.0, std::max(0.0, std::floor(mean(c) + 0.5))));
+        };
+        return {channel(0), channel(1), channel(2)};
+    }
+};
+
+// A counted group and its mean.
+struct colour_point {
+    weighed_colours colours;
+    double mean[3] = {0, 0, 0};
+};
+
+// `points` (reordered) cut into at most `boxes` boxes, each time the box of the
+// largest squared error cut in two across the channel and place that leave the least.
+std::vector<weighed_colours> cut_by_variance(std::vector<colour_point>& points, std::size_t boxes);
+
+// `groups` merged, each time the pair that costs least by Ward's rule (of pairs that
+// cost the same, the one whose cost falls on the channels that lost least so far),
+// until at most `count` are left.
+std::vector<weighed_colours> merge_nearest(std::vector<weighed_colours> groups, std::size_t count);
+
+// Heckbert's median cut of `points` into at most `boxes` boxes, none empty.
+std::vector<weighed_colours> median_cut(const std::vector<colour_point>& points, std::size_t boxes);
+
+// `palette` after rounds of moving each point to its nearest entry and each entry to
+// its points' mean, until no entry moves or the rounds run out.
+std::vector<palette_colour> refined(const std::vector<colour_point>& points, std::vector<palette_colour> palette);
+
+// The entry of a palette nearest a colour, the first of equals, for the groups the
+// rounds move and measure: cheaper than listing the blocks of nearest_palette_entry
+// (a picture of noise touches them all). The entries are held in the order of their
+// channels' sum, and the search goes out both ways from the colour's sum until the
+// sums alone are farther apart than the best found: a sum's difference d means a
+// squared distance of at least d * d / 3.
+class palette_sweep {
+public:
+    explicit palette_sweep(const std::vector<palette_colour>& palette);
+    std::size_t nearest(const palette_colour& colour) const;
+
+private:
+    struct entry {
+        int sum, r, g, b;
+        std::size_t index;
+    };
+    std::vector<entry> entries_;
+};
+
+} // namespace detail
 
 } // namespace pelarn

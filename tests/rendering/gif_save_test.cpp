@@ -102,6 +102,17 @@ bool masked_at(const wxImage& p, int x, int y)
            p.GetBlue(x, y) == p.GetMaskBlue();
 }
 
+// The colour an opaque pixel of `picture` reads back as from its GIF, `back`, where
+// written exactly: its own, but for magenta. The toolkit's reader shows transparent
+// pixels magenta, and so an opaque magenta entry one level less blue.
+rgb as_read(const wxImage& picture, const wxImage& back, int x, int y)
+{
+    const rgb own{picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)};
+    const bool reader_took_magenta =
+        back.HasMask() && back.GetMaskRed() == 255 && back.GetMaskGreen() == 0 && back.GetMaskBlue() == 255;
+    return reader_took_magenta && own.r == 255 && own.g == 0 && own.b == 255 ? rgb{255, 0, 254} : own;
+}
+
 wxPalette palette_of(const std::vector<rgb>& colours)
 {
     std::vector<unsigned char> red, green, blue;
@@ -171,6 +182,24 @@ wxImage rgba_of_a_clear_quarter()
         }
     return picture;
 }
+
+// The RGBA picture above with `colour(x, y)` on its pixels, clear or not.
+wxImage rgba_of_a_clear_quarter_coloured(const std::function<rgb(int, int)>& colour)
+{
+    wxImage picture = rgba_of_a_clear_quarter();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const rgb c = colour(x, y);
+            picture.SetRGB(x, y, c.r, c.g, c.b);
+        }
+    return picture;
+}
+
+// On every eleventh pixel of the opaque part, the colour transparent pixels take where
+// no opaque pixel holds it (magenta) or one of the 15 a step bluer from it that take
+// its place where one does, in turn: more than a reduction gives entries of their own.
+bool magenta_neighbour_at(int x, int y) { return (x + side * y) % 11 == 0 && !(x < side / 2 && y < side / 2); }
+rgb magenta_neighbour(int x, int y) { return {255, 0, 255 - (x + side * y) / 11 % 16}; }
 
 // 300 colours in 150 pairs, each pair's channels within 2 levels of each other.
 wxImage near_pairs()
@@ -246,9 +275,10 @@ TEST_P(gif_save_test, reads_back_with_its_colours_or_reduced_to_a_palette)
             const bool masked = masked_at(picture, x, y);
             transparency_differs += masked != masked_at(back, x, y);
             if (masked) continue;
-            const int dr = std::abs(back.GetRed(x, y) - picture.GetRed(x, y));
-            const int dg = std::abs(back.GetGreen(x, y) - picture.GetGreen(x, y));
-            const int db = std::abs(back.GetBlue(x, y) - picture.GetBlue(x, y));
+            const rgb expected = as_read(picture, back, x, y);
+            const int dr = std::abs(back.GetRed(x, y) - expected.r);
+            const int dg = std::abs(back.GetGreen(x, y) - expected.g);
+            const int db = std::abs(back.GetBlue(x, y) - expected.b);
             colour_differs += dr + dg + db != 0;
             difference += dr + dg + db;
             most_off = std::max({most_off, dr, dg, db});
@@ -305,6 +335,37 @@ INSTANTIATE_TEST_SUITE_P(
                                       return picture;
                                   },
                                   0},
+                      // Clear pixels black, as most RGBA pictures hold them: a picture
+                      // without a mask reports black as its mask colour.
+                      gif_picture{"rgba_of_few_colours_and_a_clear_black_quarter", 0, mask_kind::none, false, false,
+                                  [] {
+                                      return rgba_of_a_clear_quarter_coloured([](int x, int y) {
+                                          return x < side / 2 && y < side / 2 ? rgb{0, 0, 0}
+                                                                              : rgb{x / 10 * 20, y / 10 * 20, 90};
+                                      });
+                                  },
+                                  0},
+                      // Clear pixels black and coloured beside opaque pixels of the colours
+                      // the transparent entry could take: written exactly, or reduced.
+                      gif_picture{"rgba_beside_opaque_magenta", 0, mask_kind::none, false, false,
+                                  [] {
+                                      return rgba_of_a_clear_quarter_coloured([](int x, int y) {
+                                          return magenta_neighbour_at(x, y) ? magenta_neighbour(x, y)
+                                                 : x < side / 4                  ? rgb{0, 0, 0}
+                                                 : x < side / 2 && y < side / 2  ? rgb{30, 60, 90}
+                                                                                 : rgb{x / 10 * 20, y / 10 * 20, 0};
+                                      });
+                                  },
+                                  0},
+                      gif_picture{"rgba_reduced_beside_opaque_magenta", 0, mask_kind::none, false, false,
+                                  [] {
+                                      return rgba_of_a_clear_quarter_coloured([](int x, int y) {
+                                          return magenta_neighbour_at(x, y) ? magenta_neighbour(x, y)
+                                                 : x < side / 4                  ? rgb{0, 0, 0}
+                                                 : x < side / 2 && y < side / 2  ? rgb{30, 60, 90}
+                                                                                 : colour_of((x + side * y) % 1000);
+                                      });
+                                  }},
                       // A few colours too many: the nearest merge, every other kept.
                       gif_picture{"near_pairs", 0, mask_kind::none, false, false, near_pairs, 2},
                       gif_picture{"greys_and_a_red_pixel", 0, mask_kind::none, false, false, greys_and_a_red_pixel, 2},
@@ -314,12 +375,70 @@ INSTANTIATE_TEST_SUITE_P(
                                       picture.SetOption(wxIMAGE_OPTION_GIF_COMMENT, "made by pelarn");
                                       return picture;
                                   }},
+                      // The fewest colours the reduction counts coarser (2^17 + 1), on
+                      // as many pixels: the smallest picture that takes that path.
+                      gif_picture{"c131073_counted_coarser", 0, mask_kind::none, false, false,
+                                  [] {
+                                      constexpr int colours = (1 << 17) + 1, width = 3;
+                                      wxImage picture(width, colours / width, false);
+                                      for (int i = 0; i < colours; ++i)
+                                          picture.SetRGB(i % width, i / width, i >> 9 & 255, i >> 1 & 255,
+                                                         (i & 1) + 2 * (i >> 17));
+                                      return picture;
+                                  }},
                       gif_picture{"c256_masked", 256, mask_kind::held, false},
                       gif_picture{"c257", 257, mask_kind::none, false},
                       gif_picture{"c10000", 10000, mask_kind::none, false},
                       gif_picture{"c10000_unheld_mask", 10000, mask_kind::unheld, false},
                       gif_picture{"c10000_masked", 10000, mask_kind::held, false, true}),
     [](const ::testing::TestParamInfo<gif_picture>& info) { return std::string(info.param.name); });
+
+// A palette that holds the mask colour (a GIF read back holds its transparent entry)
+// is written as it stands: that entry the transparent one, no other added, every entry
+// where it was.
+struct palette_with_mask_entry {
+    const char* name;
+    int entries;
+    int mask_entry;
+};
+
+TEST(gif_save, a_palette_holding_its_mask_colour_keeps_every_entry_where_it_was)
+{
+    const palette_with_mask_entry cases[] = {{"sixteen_entries", 16, 5}, {"a_full_palette", 256, 200}};
+    const std::string folder = make_temp_dir("gif_mask_entry");
+    ensure_image_handlers();
+    for (const palette_with_mask_entry& c : cases) {
+        const std::vector<rgb> all = ramp_entries();
+        const std::vector<rgb> entries(all.begin() + 256 - c.entries, all.end());
+        const rgb mask = entries[c.mask_entry];
+        wxImage picture(side, side, false);
+        for (int i = 0; i < side * side; ++i) {
+            const rgb colour = i % 7 == 0 ? mask : entries[(i * 5 + 3) % c.entries];
+            picture.SetRGB(i % side, i / side, colour.r, colour.g, colour.b);
+        }
+        picture.SetPalette(palette_of(entries));
+        picture.SetMaskColour(mask.r, mask.g, mask.b);
+        const std::string path = folder + "/" + c.name + ".gif";
+        save_picture(picture, path, -1, "failed to save '" + path + "'");
+        wxImage back;
+        ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_GIF)) << c.name;
+        ASSERT_TRUE(back.HasPalette() && back.HasMask()) << c.name;
+        const wxPalette& palette = back.GetPalette();
+        ASSERT_EQ(palette.GetColoursCount(), c.entries) << c.name << ": entries added or dropped";
+        for (int e = 0; e < c.entries; ++e) {
+            unsigned char r = 0, g = 0, b = 0;
+            palette.GetRGB(e, &r, &g, &b);
+            const rgb expected = e == c.mask_entry ? rgb{back.GetMaskRed(), back.GetMaskGreen(), back.GetMaskBlue()}
+                                                   : entries[e];
+            EXPECT_TRUE(r == expected.r && g == expected.g && b == expected.b) << c.name << ": entry " << e;
+        }
+        std::size_t transparency_differs = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) transparency_differs += masked_at(picture, x, y) != masked_at(back, x, y);
+        EXPECT_EQ(transparency_differs, 0u) << c.name;
+    }
+    std::filesystem::remove_all(folder);
+}
 
 // A picture of many colours reduced to a palette loses, on every channel, no more than
 // a median cut of the same picture would: Heckbert's, written here as the yardstick
