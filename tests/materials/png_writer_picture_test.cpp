@@ -53,13 +53,7 @@ std::vector<unsigned char> rgba_of(const wxImage& picture)
 wxImage palette_picture(int w, int h, const std::function<unsigned long(int)>& colour,
                         const std::function<int(int)>& alpha = nullptr)
 {
-    wxImage picture(w, h, false);
-    if (alpha) picture.SetAlpha();
-    for (int i = 0; i < w * h; ++i) {
-        const unsigned long c = colour(i);
-        picture.SetRGB(i % w, i / w, c >> 16 & 255, c >> 8 & 255, c & 255);
-        if (alpha) picture.SetAlpha(i % w, i / w, static_cast<unsigned char>(alpha(i)));
-    }
+    wxImage picture = colour_picture(w, h, colour, alpha);
     const unsigned char grey = 128;
     picture.SetPalette(wxPalette(1, &grey, &grey, &grey));
     return picture;

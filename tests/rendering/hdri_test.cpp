@@ -159,20 +159,6 @@ struct png_picture {
 };
 void PrintTo(const png_picture& c, std::ostream* os) { *os << c.name; }
 
-// `w` x `h` pixels of colour `colour(i)` for pixel i; alpha `alpha(i)` where given.
-wxImage picture_of(int w, int h, const std::function<unsigned long(int)>& colour,
-                   const std::function<int(int)>& alpha = nullptr)
-{
-    wxImage picture(w, h, false);
-    if (alpha) picture.SetAlpha();
-    for (int i = 0; i < w * h; ++i) {
-        const unsigned long c = colour(i);
-        picture.SetRGB(i % w, i / w, c >> 16 & 255, c >> 8 & 255, c & 255);
-        if (alpha) picture.SetAlpha(i % w, i / w, static_cast<unsigned char>(alpha(i)));
-    }
-    return picture;
-}
-
 unsigned long noise_colour(int i)
 {
     std::mt19937 random(static_cast<unsigned>(i));
@@ -197,7 +183,7 @@ unsigned long of_five(int i) { return five[(i * 7 + i / 13) % 5]; }
 // A picture of five colours with their palette, the mask colour `mask` where given.
 wxImage five_colour_palette(int w, int h, const std::function<int(int)>& alpha = nullptr, long mask = -1)
 {
-    wxImage picture = picture_of(w, h, of_five, alpha);
+    wxImage picture = colour_picture(w, h, of_five, alpha);
     std::vector<unsigned long> entries = five;
     if (mask >= 0) {
         entries.push_back(static_cast<unsigned long>(mask));
@@ -241,20 +227,20 @@ TEST_P(png_save_test, writes_the_bytes_of_the_toolkits_writer)
 INSTANTIATE_TEST_SUITE_P(
     pictures, png_save_test,
     ::testing::Values(
-        png_picture{"one_pixel", [] { return picture_of(1, 1, [](int) { return 0x123456ul; }); }},
+        png_picture{"one_pixel", [] { return colour_picture(1, 1, [](int) { return 0x123456ul; }); }},
         // Noise over several compressed chunks.
-        png_picture{"rgb_noise", [] { return picture_of(203, 97, noise_colour); }},
-        png_picture{"grey", [] { return picture_of(64, 33, [](int i) { return (i % 256) * 0x010101ul; }); }},
-        png_picture{"rgba", [] { return picture_of(37, 21, noise_colour, [](int i) { return i * 5 % 256; }); }},
+        png_picture{"rgb_noise", [] { return colour_picture(203, 97, noise_colour); }},
+        png_picture{"grey", [] { return colour_picture(64, 33, [](int i) { return (i % 256) * 0x010101ul; }); }},
+        png_picture{"rgba", [] { return colour_picture(37, 21, noise_colour, [](int i) { return i * 5 % 256; }); }},
         png_picture{"rgb_masked",
                     [] {
-                        wxImage p = picture_of(40, 20, [](int i) { return i % 3 ? noise_colour(i) : 0x010203ul; });
+                        wxImage p = colour_picture(40, 20, [](int i) { return i % 3 ? noise_colour(i) : 0x010203ul; });
                         p.SetMaskColour(1, 2, 3);
                         return p;
                     }},
         png_picture{"rgba_masked",
                     [] {
-                        wxImage p = picture_of(
+                        wxImage p = colour_picture(
                             40, 20, [](int i) { return i % 3 ? noise_colour(i) : 0x010203ul; },
                             [](int i) { return i % 7 * 40; });
                         p.SetMaskColour(1, 2, 3);
@@ -293,10 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
         png_picture{"palette_alpha_past_256",
                     [] { return five_colour_palette(50, 30, [](int i) { return i % 60; }); }},
         png_picture{"inches",
-                    [] { return with_resolution(picture_of(9, 5, noise_colour), "72", "96", wxIMAGE_RESOLUTION_INCHES); }},
+                    [] { return with_resolution(colour_picture(9, 5, noise_colour), "72", "96", wxIMAGE_RESOLUTION_INCHES); }},
         // As the toolkit's reader gives a PNG's pHYs: centimetres, in hundredths.
         png_picture{"centimetres",
-                    [] { return with_resolution(picture_of(9, 5, noise_colour), "28.35", "39.37", wxIMAGE_RESOLUTION_CM); }},
+                    [] { return with_resolution(colour_picture(9, 5, noise_colour), "28.35", "39.37", wxIMAGE_RESOLUTION_CM); }},
         png_picture{"no_unit", [] { return with_resolution(five_colour_palette(9, 5), "300", "150", -1); }}),
     [](const ::testing::TestParamInfo<png_picture>& info) { return std::string(info.param.name); });
 

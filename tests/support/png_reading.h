@@ -9,10 +9,28 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
+
 namespace pelarn::test {
+
+// What the PNG tests write: `w` x `h` pixels of colour `colour(i)` (0xRRGGBB) for
+// pixel i; alpha `alpha(i)` where given.
+inline wxImage colour_picture(int w, int h, const std::function<unsigned long(int)>& colour,
+                              const std::function<int(int)>& alpha = nullptr)
+{
+    wxImage picture(w, h, false);
+    if (alpha) picture.SetAlpha();
+    for (int i = 0; i < w * h; ++i) {
+        const unsigned long c = colour(i);
+        picture.SetRGB(i % w, i / w, c >> 16 & 255, c >> 8 & 255, c & 255);
+        if (alpha) picture.SetAlpha(i % w, i / w, static_cast<unsigned char>(alpha(i)));
+    }
+    return picture;
+}
 
 struct png_reading {
     // Empty where the whole file was read; else libpng's complaint.
