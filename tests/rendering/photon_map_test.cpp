@@ -324,11 +324,10 @@ public:
         triangles_.push_back(rendering_triangle::make(arrays_, second, normals, uvs, &m));
     }
 
-    // `length_scale` sets the tracer's tolerances, as the scene's size does in a render.
-    void build(const bounding_box& box, float length_scale = 1.0f)
+    void build(const bounding_box& box)
     {
         tree_.build(triangles_, box, 4, 0);
-        scene.set_ray_tracer(std::make_unique<ray_tracer>(tree_, length_scale));
+        scene.set_ray_tracer(std::make_unique<ray_tracer>(tree_));
         scene.set_bounding_box(box);
     }
 
@@ -403,7 +402,7 @@ TEST_P(photon_map_scene_size_test, automatic_gathering_lights_a_floor_of_any_siz
     t.add_quad(vector(-10, 0, -10) * s, vector(-10, 0, 10) * s, vector(10, 0, 10) * s, vector(10, 0, -10) * s,
                white_diffuse);
     const bounding_box box = make_box(vector(-10, -1, -10) * s, vector(10, 6, 10) * s);
-    t.build(box, scene_length_scale(box));
+    t.build(box);
     falling_photons light(-10 * s, 10 * s, 5 * s, -10 * s, 10 * s, 1.0f);
     photon_map map;
     map.set_max_photon_count(100000);
