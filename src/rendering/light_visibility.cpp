@@ -72,7 +72,10 @@ color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, con
 color_t<float> trace_shadow_ray(rendering_scene& scene, const ray_hit& hit, const vector& direction,
                                 const vector* light_position)
 {
-    return trace_shadow_ray(scene, leaving_point(hit, direction), direction, light_position);
+    // The side from the light's position where there is one: it is known before the
+    // direction toward it is worked out.
+    const vector side = light_position ? *light_position - hit.point : direction;
+    return trace_shadow_ray(scene, leaving_point(hit, side), direction, light_position);
 }
 
 } // namespace pelarn

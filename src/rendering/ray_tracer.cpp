@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "materials/rendering_material.h"
@@ -99,21 +98,6 @@ struct tracer_eight_lanes {
     return sides == ray_tracer::both_faces || side_passes_one(b, lane, d, sides);
 }
 
-// The float next to a finite `v`, above it or below.
-float one_float_further(float v, bool up)
-{
-    if (!std::isfinite(v))
-        return v;
-    if (v == 0.0f)
-        return up ? FLT_TRUE_MIN : -FLT_TRUE_MIN;
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    // Away from 0 the magnitude grows with the bits; toward it, it shrinks.
-    bits = (v > 0.0f) == up ? bits + 1 : bits - 1;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 // How far the point of weights b0, b1, b2 on the triangle p0 p1 p2 may lie off its
 // plane through rounding, as a vector along the face normal.
 vector off_surface(const vector& p0, const vector& p1, const vector& p2, float b0, float b1, float b2)
@@ -123,8 +107,9 @@ vector off_surface(const vector& p0, const vector& p1, const vector& p2, float b
     b2 = std::fabs(b2);
     // The point is the corners weighted by b0, b1 and b2: per coordinate, a few
     // roundings of the weighted magnitudes (seven units of roundoff bound them, the
-    // weights' own errors included).
-    constexpr float point_rounding = 7.0f * 0x1p-24f * 1.0001f;
+    // weights' own errors included), and one more for the sum of the point and the
+    // offset, which rounds within a unit of the point's coordinates.
+    constexpr float point_rounding = 8.0f * 0x1p-24f * 1.0001f;
     const vector error((b0 * std::fabs(p0.x) + b1 * std::fabs(p1.x) + b2 * std::fabs(p2.x)) * point_rounding,
                        (b0 * std::fabs(p0.y) + b1 * std::fabs(p1.y) + b2 * std::fabs(p2.y)) * point_rounding,
                        (b0 * std::fabs(p0.z) + b1 * std::fabs(p1.z) + b2 * std::fabs(p2.z)) * point_rounding);
@@ -340,28 +325,17 @@ bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, ren
 {
     vector direction = to - from;
     const float length = direction.length();
-    direction.normalize();
+    // One root and one division: a shadow test is the renderer's most frequent query.
+    if (length != 0.0f)
+        direction = direction * (1.0f / length);
     // The nearest surface hides `to` exactly when some surface does: a nearer hit
     // only lies further from `to`. So any blocking surface ends the search, and only
     // surfaces nearer than `to` need looking at.
     const float tolerance =
-        visibility_tolerance * (std::fmax(std::fmax(std::fabs(to.x), std::fabs(to.y)), std::fabs(to.z)) + length);
+        visibility_tolerance * (std::max(std::max(std::fabs(to.x), std::fabs(to.y)), std::fabs(to.z)) + length);
     return !any_hit(from, direction, sides, length, [length, tolerance](float t) {
         return !(length <= t || std::fabs(t - length) < tolerance);
     });
-}
-
-vector leaving_point(const ray_hit& hit, const vector& direction)
-{
-    const vector& offset = hit.leave_offset;
-    const bool along = dot_product(offset, direction) >= 0.0f;
-    vector start = along ? hit.point + offset : hit.point - offset;
-    // The sum rounds too: step each moved coordinate one more float away.
-    for (int a = 0; a < 3; ++a) {
-        if (offset[a] != 0.0f)
-            start[a] = one_float_further(start[a], (offset[a] > 0.0f) == along);
-    }
-    return start;
 }
 
 bool ray_tracer::is_occluded(const vector& origin, const vector& direction, int sides, rendering_scene&)

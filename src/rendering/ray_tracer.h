@@ -12,11 +12,13 @@
 // read-only tree, and a thread needs no mark array as large as the scene (measured:
 // such marks saved a few instructions a ray but cost more cache misses than that).
 #pragma once
+#include <cmath>
+
 #include "core/vector.h"
+#include "rendering/ray_hit.h"
 
 namespace pelarn {
 
-class ray_hit;
 class rendering_scene;
 class triangles_kd_tree;
 
@@ -75,6 +77,12 @@ private:
 // ray from there does not meet that surface again at its start, and it meets every
 // other surface that is farther from the point than that bound. The hit point itself
 // for a record that did not come from a query.
-vector leaving_point(const ray_hit& hit, const vector& direction);
+// Inline: every shadow ray starts here, and the point it returns goes straight on to
+// the tracer.
+inline vector leaving_point(const ray_hit& hit, const vector& direction)
+{
+    // The side by a sign, not a branch: it follows the rays' random directions.
+    return hit.point + hit.leave_offset * std::copysign(1.0f, dot_product(hit.leave_offset, direction));
+}
 
 } // namespace pelarn
