@@ -99,7 +99,7 @@ public:
             rh.ray.dir_x = rays[i].direction.x;
             rh.ray.dir_y = rays[i].direction.y;
             rh.ray.dir_z = rays[i].direction.z;
-            rh.ray.tnear = ray_tracer::min_distance;
+            rh.ray.tnear = 0.0f;
             rh.ray.tfar = std::numeric_limits<float>::infinity();
             rh.ray.mask = 0xffffffffu;
             rh.ray.flags = 0;

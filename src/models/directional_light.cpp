@@ -62,7 +62,7 @@ color_t<float> directional_light::illuminate(const ray_hit& hit, rendering_scene
     pdf = 0.0f;
     // Parallel rays: no distance term, and the shadow ray has no end.
     const color_t<float> l = color() * (intensity() * light_pi);
-    return shadowed(l, scene, hit.point, direction, nullptr);
+    return shadowed(l, scene, hit, direction, nullptr);
 }
 
 void directional_light::prepare_emission(rendering_scene& scene)

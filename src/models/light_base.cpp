@@ -297,10 +297,10 @@ bool light_base::setup_light_colors(model_view_light_setting& setting) const
     return true;
 }
 
-color_t<float> light_base::shadowed(const color_t<float>& l, rendering_scene& scene, const vector& x, const vector& wi,
-                                    const vector* target) const
+color_t<float> light_base::shadowed(const color_t<float>& l, rendering_scene& scene, const ray_hit& hit,
+                                    const vector& wi, const vector* target) const
 {
-    return attenuate_by_filter(l, trace_shadow_ray(scene, x, wi, target), shadow_);
+    return attenuate_by_filter(l, trace_shadow_ray(scene, hit, wi, target), shadow_);
 }
 
 } // namespace pelarn

@@ -108,9 +108,9 @@ protected:
     // Fills the colours of an OpenGL light and returns true, or marks the setting
     // disabled and returns false when the light is off in the view or hidden.
     bool setup_light_colors(model_view_light_setting& setting) const;
-    // The unshadowed colour l as it reaches x from the unit direction wi, with the
-    // shadow ray ending at `target` (null: no limit).
-    color_t<float> shadowed(const color_t<float>& l, rendering_scene& scene, const vector& x, const vector& wi,
+    // The unshadowed colour l as it reaches the point of `hit` from the unit direction
+    // wi, with the shadow ray ending at `target` (null: no limit).
+    color_t<float> shadowed(const color_t<float>& l, rendering_scene& scene, const ray_hit& hit, const vector& wi,
                             const vector* target) const;
 
 private:

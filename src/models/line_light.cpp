@@ -487,7 +487,7 @@ color_t<float> line_light::illuminate(const ray_hit& hit, rendering_scene& scene
     const float k = (render_radius2_ / dsq) * (intensity_ * light_pi);
     const color_t<float> l = color_ * k / sampling_length_;
     pdf = inverse_sampling_length_;
-    return attenuate_by_filter(l, trace_shadow_ray(scene, p, direction, &q), shadow_);
+    return attenuate_by_filter(l, trace_shadow_ray(scene, hit, direction, &q), shadow_);
 }
 
 void line_light::prepare_emission(rendering_scene&)

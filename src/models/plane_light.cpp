@@ -210,7 +210,7 @@ color_t<float> plane_light::illuminate(const ray_hit& hit, rendering_scene& scen
     // half space in front of the rectangle.
     if (!both_side_ && dot_product(render_dir_, direction) >= 0.0f) return color_t<float>::black();
     const float k = (radius_sq_ / dist2) * (intensity() * light_pi);
-    return shadowed(color() * k / sampling_area_, scene, x, direction, &y);
+    return shadowed(color() * k / sampling_area_, scene, hit, direction, &y);
 }
 
 void plane_light::prepare_emission(rendering_scene&)

@@ -147,7 +147,7 @@ color_t<float> point_light::illuminate(const ray_hit& hit, rendering_scene& scen
         if (f == 0.0f) return color_t<float>::black();
         l = l * f;
     }
-    return shadowed(l, scene, x, direction, &render_pos_);
+    return shadowed(l, scene, hit, direction, &render_pos_);
 }
 
 // The spot's attenuation at angle a (degrees) from its axis: 1 inside the hard

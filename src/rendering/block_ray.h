@@ -24,6 +24,13 @@
 //
 // Misses: a ray in a triangle's plane, a triangle without area or an unused lane (all
 // three edge functions 0, or their sum 0), and any test whose numbers are not finite.
+//
+// Rule: a hit is only as near as its rounding allows. The distance comes out of
+// roundings whose error grows with the corners' coordinates in the ray's frame, so a
+// hit is kept only beyond the bound of that error (`distance_error`): a ray that
+// starts on a surface, or just off it, never meets that surface at its own start
+// through rounding, however far the surface lies from the origin and however large
+// it is; and nothing real closer than the error can be told from the start anyway.
 #pragma once
 #include <cmath>
 
@@ -52,6 +59,9 @@ struct block_ray {
     float sx;
     float sy;
     float sz;
+    // |direction| on the x and y axes: the shear moves a corner by these times its z.
+    float dx;
+    float dy;
 #if PELARN_BLOCK_RAY_SSE
     // Each of them in all four lanes.
     __m128 o4[3];
@@ -74,6 +84,8 @@ struct block_ray {
         sx = direction[kx] / direction[kz];
         sy = direction[ky] / direction[kz];
         sz = 1.0f / direction[kz];
+        dx = std::fabs(direction[kx]);
+        dy = std::fabs(direction[ky]);
 #if PELARN_BLOCK_RAY_SSE
         for (int a = 0; a < 3; ++a)
             o4[a] = _mm_set1_ps(o[a]);
@@ -104,6 +116,27 @@ struct block_ray {
         u = static_cast<float>(static_cast<double>(x[2]) * y[1] - static_cast<double>(y[2]) * x[1]);
         v = static_cast<float>(static_cast<double>(x[0]) * y[2] - static_cast<double>(y[0]) * x[2]);
         w = static_cast<float>(static_cast<double>(x[1]) * y[0] - static_cast<double>(y[1]) * x[0]);
+    }
+
+    // The bound of the rounding error of a hit's distance, from the largest
+    // magnitudes of the moved corners' coordinates (mx, my, mz, z already scaled by
+    // the shear), of the edge functions (me), |1 / their sum| and the ray's `dx` and
+    // `dy`: each float operation of the test errs by at most half an ulp, and these
+    // are the bounds of the errors that pile up on the way (the corners' moves, the
+    // edge functions, the weighted sum of z). A hit at or before it cannot be told
+    // from one behind the start.
+    static constexpr float rounding(int n)
+    {
+        // n units of roundoff, raised a little for the roundings of the bound itself.
+        return static_cast<float>(n) * 0x1p-24f * 1.0001f / (1.0f - static_cast<float>(n) * 0x1p-24f);
+    }
+    static float distance_error(float mx, float my, float mz, float me, float inv_abs, float dx, float dy)
+    {
+        const float delta_z = rounding(3) * mz;
+        const float delta_x = rounding(6) * (mx + dx * mz);
+        const float delta_y = rounding(6) * (my + dy * mz);
+        const float delta_e = 2.0f * (rounding(2) * mx * my + delta_y * mx + delta_x * my);
+        return 3.0f * (rounding(3) * me * mz + delta_e * mz + delta_z * me) * inv_abs;
     }
 
     // Whether no two of the edge functions have opposite signs, and not all are 0.
@@ -139,7 +172,13 @@ struct block_ray {
             const float inv = 1.0f / det;
             const float dist = ((u * z[0] + v * z[1]) + w * z[2]) * inv;
             // Written so that a NaN fails every comparison, as in the SSE test.
-            const bool ok = inside(u, v, w) && std::fabs(det) <= 3.4028235e38f && dist > t_min && dist <= t_max;
+            const auto largest = [](const float* a) {
+                return std::fmax(std::fmax(std::fabs(a[0]), std::fabs(a[1])), std::fabs(a[2]));
+            };
+            const float es[3] = {u, v, w};
+            const float error = distance_error(largest(x), largest(y), largest(z), largest(es), std::fabs(inv), dx, dy);
+            const bool ok = inside(u, v, w) && std::fabs(det) <= 3.4028235e38f && dist > t_min && dist > error &&
+                            dist <= t_max;
             t[k] = dist;
             b1[k] = v * inv;
             b2[k] = w * inv;
@@ -198,14 +237,39 @@ struct block_ray {
         const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
         const __m128 dist = _mm_mul_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, z[0]), _mm_mul_ps(v, z[1])), _mm_mul_ps(w, z[2])), inv);
-        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), det);
-        const __m128 ok = _mm_and_ps(
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        const __m128 magnitude = _mm_andnot_ps(sign, det);
+        const __m128 in_range = _mm_and_ps(
             _mm_cmple_ps(magnitude, _mm_set1_ps(3.4028235e38f)),
             _mm_and_ps(_mm_cmpgt_ps(dist, _mm_set1_ps(t_min)), _mm_cmple_ps(dist, _mm_set1_ps(t_max))));
         _mm_storeu_ps(t, dist);
         _mm_storeu_ps(b1, _mm_mul_ps(v, inv));
         _mm_storeu_ps(b2, _mm_mul_ps(w, inv));
-        return in & _mm_movemask_ps(ok);
+        in &= _mm_movemask_ps(in_range);
+        // Most lanes that fail do so here, before their error is weighed.
+        if (in == 0)
+            return 0;
+        const auto largest = [sign](__m128 a, __m128 b, __m128 c) {
+            return _mm_max_ps(_mm_max_ps(_mm_andnot_ps(sign, a), _mm_andnot_ps(sign, b)), _mm_andnot_ps(sign, c));
+        };
+        const __m128 mx = largest(x[0], x[1], x[2]);
+        const __m128 my = largest(y[0], y[1], y[2]);
+        const __m128 mz = largest(z[0], z[1], z[2]);
+        const __m128 me = largest(u, v, w);
+        const __m128 delta_z = _mm_mul_ps(_mm_set1_ps(rounding(3)), mz);
+        const __m128 delta_x = _mm_mul_ps(_mm_set1_ps(rounding(6)), _mm_add_ps(mx, _mm_mul_ps(_mm_set1_ps(dx), mz)));
+        const __m128 delta_y = _mm_mul_ps(_mm_set1_ps(rounding(6)), _mm_add_ps(my, _mm_mul_ps(_mm_set1_ps(dy), mz)));
+        const __m128 delta_e = _mm_mul_ps(
+            _mm_set1_ps(2.0f), _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(rounding(2)), mx), my),
+                                                     _mm_mul_ps(delta_y, mx)),
+                                          _mm_mul_ps(delta_x, my)));
+        const __m128 error = _mm_mul_ps(
+            _mm_mul_ps(_mm_set1_ps(3.0f),
+                       _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(rounding(3)), me), mz),
+                                             _mm_mul_ps(delta_e, mz)),
+                                  _mm_mul_ps(delta_z, me))),
+            _mm_andnot_ps(sign, inv));
+        return in & _mm_movemask_ps(_mm_cmpgt_ps(dist, error));
     }
 
     // The lanes whose edge functions have no two opposite signs and are not all 0.
@@ -298,15 +362,39 @@ struct block_ray {
         const __m256 dist = _mm256_mul_ps(
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(u, z[0]), _mm256_mul_ps(v, z[1])), _mm256_mul_ps(w, z[2])),
             inv);
-        const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
-        const __m256 ok =
+        const __m256 sign = _mm256_set1_ps(-0.0f);
+        const __m256 magnitude = _mm256_andnot_ps(sign, det);
+        const __m256 in_range =
             _mm256_and_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.4028235e38f), _CMP_LE_OQ),
                           _mm256_and_ps(_mm256_cmp_ps(dist, _mm256_set1_ps(t_min), _CMP_GT_OQ),
                                         _mm256_cmp_ps(dist, _mm256_set1_ps(t_max), _CMP_LE_OQ)));
         _mm256_storeu_ps(t, dist);
         _mm256_storeu_ps(b1, _mm256_mul_ps(v, inv));
         _mm256_storeu_ps(b2, _mm256_mul_ps(w, inv));
-        return in & _mm256_movemask_ps(ok);
+        in &= _mm256_movemask_ps(in_range);
+        if (in == 0)
+            return 0;
+        const __m256 mx = largest_eight(x[0], x[1], x[2]);
+        const __m256 my = largest_eight(y[0], y[1], y[2]);
+        const __m256 mz = largest_eight(z[0], z[1], z[2]);
+        const __m256 me = largest_eight(u, v, w);
+        const __m256 delta_z = _mm256_mul_ps(_mm256_set1_ps(rounding(3)), mz);
+        const __m256 delta_x =
+            _mm256_mul_ps(_mm256_set1_ps(rounding(6)), _mm256_add_ps(mx, _mm256_mul_ps(_mm256_set1_ps(dx), mz)));
+        const __m256 delta_y =
+            _mm256_mul_ps(_mm256_set1_ps(rounding(6)), _mm256_add_ps(my, _mm256_mul_ps(_mm256_set1_ps(dy), mz)));
+        const __m256 delta_e = _mm256_mul_ps(
+            _mm256_set1_ps(2.0f),
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(rounding(2)), mx), my),
+                                        _mm256_mul_ps(delta_y, mx)),
+                          _mm256_mul_ps(delta_x, my)));
+        const __m256 error = _mm256_mul_ps(
+            _mm256_mul_ps(_mm256_set1_ps(3.0f),
+                          _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(rounding(3)), me), mz),
+                                                      _mm256_mul_ps(delta_e, mz)),
+                                        _mm256_mul_ps(delta_z, me))),
+            _mm256_andnot_ps(sign, inv));
+        return in & _mm256_movemask_ps(_mm256_cmp_ps(dist, error, _CMP_GT_OQ));
     }
 
 private:
@@ -314,6 +402,12 @@ private:
     __attribute__((target("avx2"))) static __m256 pair(const float* low, const float* high)
     {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low)), _mm_load_ps(high), 1);
+    }
+    __attribute__((target("avx2"))) static __m256 largest_eight(__m256 a, __m256 b, __m256 c)
+    {
+        const __m256 sign = _mm256_set1_ps(-0.0f);
+        return _mm256_max_ps(_mm256_max_ps(_mm256_andnot_ps(sign, a), _mm256_andnot_ps(sign, b)),
+                             _mm256_andnot_ps(sign, c));
     }
     __attribute__((target("avx2"))) static int inside_mask_eight(__m256 u, __m256 v, __m256 w)
     {

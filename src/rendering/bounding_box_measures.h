@@ -1,6 +1,6 @@
 // The measures of a scene box that the irradiance cache, the photon map and the
 // background take from it: its corners as points, its centre and its diagonal; and the
-// scale of the lengths the renderer takes as "close enough".
+// scale of the margin the renderer adds around it.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -19,25 +19,20 @@ inline vector box_center(const bounding_box& box) { return (box_min(box) + box_m
 // The length of the diagonal, in single precision.
 inline float box_diagonal(const bounding_box& box) { return (box_max(box) - box_min(box)).length(); }
 
-// The renderer's few lengths that stand for "close enough" (the distance a ray travels
-// before it may meet a surface, the gap a shadow ray leaves before the point it
-// aims at, the margin around the scene box) are given for a scene of this size and
-// multiplied by `scene_length_scale`, so that a scene renders the same picture at any
-// size: in a model made in metres a ray does not pass through the surfaces near its
-// start, and in one a thousand times larger than the reference no surface shadows
-// itself in specks.
+// The margin the renderer adds around the scene box is given for a scene of this size
+// and multiplied by `scene_length_scale`, so that it is the same share of the scene at
+// any size, and the box's measures (the photon map's gathering distance, the
+// irradiance cache's radii) stay that share too.
 constexpr float reference_scene_size = 1000.0f;
 
 // The scene's size over `reference_scene_size`, its size being the largest of the
-// box's extents and of its coordinates' magnitudes: the rounding error of a point
-// grows with its coordinates, so a small model far from the origin needs the
-// tolerances of a large one. 1 for a box of no size (no triangles) or of a size that
-// is not finite; exactly 1 for a scene whose size is exactly the reference size.
+// box's extents. Only the extents: where the scene stands must not change its measures
+// (rounding near far coordinates is the ray tracer's own concern). 1 for a box of no
+// size (no triangles, or one point) or of a size that is not finite; exactly 1 for a
+// scene whose size is exactly the reference size.
 inline float scene_length_scale(const bounding_box& box)
 {
-    const float size = std::max({box.max_x - box.min_x, box.max_y - box.min_y, box.max_z - box.min_z,
-                                 std::fabs(box.min_x), std::fabs(box.min_y), std::fabs(box.min_z),
-                                 std::fabs(box.max_x), std::fabs(box.max_y), std::fabs(box.max_z)});
+    const float size = std::max({box.max_x - box.min_x, box.max_y - box.min_y, box.max_z - box.min_z});
     return size > 0.0f && std::isfinite(size) ? size / reference_scene_size : 1.0f;
 }
 

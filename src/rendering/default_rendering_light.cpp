@@ -34,7 +34,7 @@ color_t<float> default_rendering_light::illuminate(const ray_hit& hit, rendering
 {
     direction = -direction_;
     pdf = 0.0f;
-    const color_t<float> t = trace_shadow_ray(scene, hit.point, direction, nullptr);
+    const color_t<float> t = trace_shadow_ray(scene, hit, direction, nullptr);
     return t * color_ * pi;
 }
 

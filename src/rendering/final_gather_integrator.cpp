@@ -54,7 +54,7 @@ color_t<float> final_gather_integrator::gathered(const ray_hit& hit, const bsdf&
         // A gathering ray that leaves the scene brings nothing: the background lights
         // the scene only through its own light and photons.
         ray_hit next;
-        if (!scene.trace(next, hit.point, wi, ray_tracer::both_faces))
+        if (!scene.trace(next, leaving_point(hit, wi), wi, ray_tracer::both_faces))
             continue;
         sum += f * shade(next, scene) * (abs_cosine(hit, wi) / pdf);
     }
@@ -80,7 +80,7 @@ color_t<float> final_gather_integrator::cached_irradiance(const ray_hit& hit, co
                     continue;
                 const vector wi = b.to_world(local);
                 ray_hit next;
-                if (!scene.trace(next, hit.point, wi, ray_tracer::both_faces))
+                if (!scene.trace(next, leaving_point(hit, wi), wi, ray_tracer::both_faces))
                     continue;
                 e += shade(next, scene) * (abs_cosine(hit, wi) / pdf);
                 inverse_sum += 1.0f / next.distance;

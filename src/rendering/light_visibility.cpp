@@ -40,15 +40,15 @@ color_t<float> coloured_shadow(rendering_scene& scene, const vector& point, cons
     int sides = ray_tracer::front_faces;
     ray_hit hit;
     while (!(through == color_t<float>::black())) {
-        // Each cast starts at the last surface met; the tracer's minimum hit distance
-        // keeps it from meeting that surface again.
+        // Each cast after the first starts just off the last surface met, so that it
+        // does not meet that surface again.
         if (!scene.trace(hit, origin, direction, sides))
             break;
         if (remaining < hit.distance)
             break;
         remaining -= hit.distance;
         through = through * surface_transmission(hit, scene);
-        origin = hit.point;
+        origin = leaving_point(hit, direction);
         sides = ray_tracer::both_faces;
     }
     return through;
@@ -67,6 +67,15 @@ color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, con
     const bool lit = light_position ? scene.is_visible(point, *light_position, ray_tracer::front_faces)
                                     : !scene.is_occluded(point, direction, ray_tracer::front_faces);
     return lit ? color_t<float>::white() : color_t<float>::black();
+}
+
+color_t<float> trace_shadow_ray(rendering_scene& scene, const ray_hit& hit, const vector& direction,
+                                const vector* light_position)
+{
+    // The side from the light's position where there is one: it is known before the
+    // direction toward it is worked out.
+    const vector side = light_position ? *light_position - hit.point : direction;
+    return trace_shadow_ray(scene, leaving_point(hit, side), direction, light_position);
 }
 
 } // namespace pelarn

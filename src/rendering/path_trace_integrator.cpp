@@ -86,7 +86,7 @@ color_t<float> path_trace_integrator::traced_paths(const ray_hit& hit, const bsd
         for (int segment = 1; pdf > 0.0f; ++segment) {
             ray_hit& next = vertices[next_slot];
             const float c = abs_cosine(*v, wi);
-            if (!scene.trace(next, v->point, wi, ray_tracer::both_faces))
+            if (!scene.trace(next, leaving_point(*v, wi), wi, ray_tracer::both_faces))
                 break;
             const color_t<float> step = f * (c / pdf);
             sum += throughput * step * shade(next, scene);
@@ -133,7 +133,7 @@ color_t<float> path_trace_integrator::cached_irradiance(const ray_hit& hit, cons
                         throughput *= b.f(-v->direction, wi, bsdf_component::all);
                     const float c = abs_cosine(*v, wi);
                     ray_hit& next = vertices[next_slot];
-                    if (!scene.trace(next, v->point, wi, ray_tracer::both_faces))
+                    if (!scene.trace(next, leaving_point(*v, wi), wi, ray_tracer::both_faces))
                         break;
                     e += throughput * shade(next, scene) * (c / pdf);
                     throughput *= c / pdf;

@@ -38,6 +38,11 @@ float cone_weight(float d2, float r)
     return cone_filter_normalization * (1.0f - std::sqrt(d2) / r);
 }
 
+bool finite_colour(const color_t<float>& c)
+{
+    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b);
+}
+
 float strongest_channel(const color_t<float>& c)
 {
     return std::max({c.r, c.g, c.b});
@@ -188,7 +193,7 @@ void photon_map::trace_part(int part_index, rendering_scene& scene, const std::a
         float pdf = 0.0f;
         emitters_[static_cast<std::size_t>(k)]->emit_photon(scene, origin, direction, power, pdf);
         if (!(pdf > 0.0f)) continue;
-        continued += trace_photon(part, scene, origin, direction, power / (pdf * probability));
+        continued += trace_photon(part, scene, origin, direction, power / (pdf * probability), quota - continued);
     }
     part.emitted = emitted;
     stored_count_.fetch_add(continued - reported, std::memory_order_relaxed);
@@ -247,8 +252,9 @@ void photon_map::end_pass(shared_work* helpers)
 }
 
 int photon_map::trace_photon(pass_part& part, rendering_scene& scene, vector origin, vector direction,
-                             color_t<float> power)
+                             color_t<float> power, int allowed)
 {
+    if (!finite_colour(power)) return 0;
     ray_hit hit;
     bool caustic = false;
     int continued = 0;
@@ -282,8 +288,12 @@ int photon_map::trace_photon(pass_part& part, rendering_scene& scene, vector ori
             if (!(survival > 0.0f) || scene.uniform() >= survival) break;
             power /= survival;
         }
+        // A path whose power is no longer a number ends here: stored, it would
+        // darken or blind every estimate that finds it. A path ends as well at the
+        // bounce limit and when its part has continued its share of the photons.
+        if (!finite_colour(power) || i >= max_bounces || continued >= allowed) break;
         ++continued;
-        origin = hit.point;
+        origin = leaving_point(hit, wi);
         direction = wi;
     }
     return continued;

@@ -53,6 +53,12 @@ public:
     // From this bounce on, Russian roulette ends a path by the share of its emitted
     // power it has lost.
     static constexpr int roulette_bounce = 4;
+    // No path goes on past this many bounces. Roulette by lost power never ends a
+    // path whose power does not fall (walls that reflect all that arrives, or more),
+    // so this is what ends those. Where surfaces reflect a share of the light the
+    // roulette ends nearly every path long before: at a reflectance of 0.9 the light
+    // left past this bounce is about a thousandth of the light a path carries.
+    static constexpr int max_bounces = 64;
 
     photon_map();
     photon_map(const photon_map&) = delete;
@@ -135,9 +141,10 @@ private:
         long long emitted = 0;
     };
 
-    // Traces one photon into the part's lists; returns the bounces it continued.
+    // Traces one photon into the part's lists, continuing at most `allowed` bounces
+    // (the part's quota left); returns the bounces it continued.
     int trace_photon(pass_part& part, rendering_scene& scene, vector origin, vector direction,
-                     color_t<float> power);
+                     color_t<float> power, int allowed);
     color_t<float> estimate_list(const ray_hit& hit, const bsdf& b, const photon_kd_tree& list,
                                  rendering_scene& scene) const;
 

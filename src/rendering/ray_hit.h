@@ -29,6 +29,10 @@ public:
     float b2 = 0.0f;
     // The side mask the query was made with.
     int sides = 0;
+    // Along the face normal, by how much `point` may lie off the surface through
+    // rounding: where a ray that leaves the surface starts, to one side or the other
+    // (`leaving_point`). Zero when the record did not come from a query.
+    vector leave_offset;
 };
 
 } // namespace pelarn

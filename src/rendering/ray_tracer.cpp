@@ -1,8 +1,10 @@
 #include "rendering/ray_tracer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "materials/rendering_material.h"
 #include "rendering/block_ray.h"
@@ -96,13 +98,45 @@ struct tracer_eight_lanes {
     return sides == ray_tracer::both_faces || side_passes_one(b, lane, d, sides);
 }
 
-void fill_hit(ray_hit& hit, const rendering_triangle& tri, const vector& o, const vector& d, float t, float b1,
-              float b2, int sides)
+// How far the point of weights b0, b1, b2 on the triangle p0 p1 p2 may lie off its
+// plane through rounding, as a vector along the face normal.
+vector off_surface(const vector& p0, const vector& p1, const vector& p2, float b0, float b1, float b2)
+{
+    b0 = std::fabs(b0);
+    b1 = std::fabs(b1);
+    b2 = std::fabs(b2);
+    // The point is the corners weighted by b0, b1 and b2: per coordinate, a few
+    // roundings of the weighted magnitudes (seven units of roundoff bound them, the
+    // weights' own errors included), and one more for the sum of the point and the
+    // offset, which rounds within a unit of the point's coordinates.
+    constexpr float point_rounding = 8.0f * 0x1p-24f * 1.0001f;
+    const vector error((b0 * std::fabs(p0.x) + b1 * std::fabs(p1.x) + b2 * std::fabs(p2.x)) * point_rounding,
+                       (b0 * std::fabs(p0.y) + b1 * std::fabs(p1.y) + b2 * std::fabs(p2.y)) * point_rounding,
+                       (b0 * std::fabs(p0.z) + b1 * std::fabs(p1.z) + b2 * std::fabs(p2.z)) * point_rounding);
+    // The error box's reach along the face normal (of any length).
+    const vector n = cross_product(p1 - p0, p2 - p0);
+    const float n2 = dot_product(n, n);
+    if (!(n2 > 0.0f) || !(n2 <= FLT_MAX))
+        return vector();
+    const float reach = std::fabs(n.x) * error.x + std::fabs(n.y) * error.y + std::fabs(n.z) * error.z;
+    return n * (reach / n2);
+}
+
+// Each hit keeps every distance beyond its own rounding error (block_ray.h).
+constexpr float no_min_distance = 0.0f;
+
+void fill_hit(ray_hit& hit, const rendering_triangle& tri, const vector& d, float t, float b1, float b2, int sides)
 {
     hit.triangle = &tri;
-    hit.point = o + d * t;
-    hit.direction = d;
     const float b0 = 1.0f - b1 - b2;
+    // From the corners, not from the ray: so the point's rounding error depends on the
+    // triangle alone, whatever distance the ray came from.
+    const vector& p0 = tri.position(0);
+    const vector& p1 = tri.position(1);
+    const vector& p2 = tri.position(2);
+    hit.point = p0 * b0 + p1 * b1 + p2 * b2;
+    hit.leave_offset = off_surface(p0, p1, p2, b0, b1, b2);
+    hit.direction = d;
     hit.uv = tri.uv(0) * b0 + tri.uv(1) * b1 + tri.uv(2) * b2;
     hit.distance = t;
     hit.b1 = b1;
@@ -120,10 +154,11 @@ struct hit_fields {
     float b1;
     float b2;
     int sides;
+    vector leave_offset;
 
     explicit hit_fields(const ray_hit& h)
         : triangle(h.triangle), point(h.point), direction(h.direction), uv(h.uv), distance(h.distance), b1(h.b1),
-          b2(h.b2), sides(h.sides)
+          b2(h.b2), sides(h.sides), leave_offset(h.leave_offset)
     {
     }
     void restore(ray_hit& h) const
@@ -136,6 +171,7 @@ struct hit_fields {
         h.b1 = b1;
         h.b2 = b2;
         h.sides = sides;
+        h.leave_offset = leave_offset;
     }
 };
 
@@ -172,7 +208,7 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             // needs to see it; otherwise once at the end, for the nearest.
             if ((word & triangles_kd_tree::may_trim_bit) != 0) {
                 const rendering_triangle& record = tree.triangle(i);
-                fill_hit(hit, record, origin, direction, t, b1, b2, sides);
+                fill_hit(hit, record, direction, t, b1, b2, sides);
                 filled = true;
                 if (record.material->is_trimmed(hit))
                     return false;
@@ -196,8 +232,7 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             before.restore(hit);
         return false;
     }
-    fill_hit(hit, tree.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best, best_b1, best_b2,
-             sides);
+    fill_hit(hit, tree.triangle(static_cast<std::uint32_t>(best_index)), direction, best, best_b1, best_b2, sides);
     return true;
 }
 
@@ -220,7 +255,7 @@ bool tracer_any_hit(const triangles_kd_tree& tree, const vector& origin, const v
             if ((word & triangles_kd_tree::may_trim_bit) == 0)
                 return true;
             const rendering_triangle& record = tree.triangle(i);
-            fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
+            fill_hit(candidate, record, direction, t, b1, b2, sides);
             return !record.material->is_trimmed(candidate);
         };
         if (Path::visit(leaf, ray, min_distance, t_max, stops))
@@ -250,10 +285,7 @@ __attribute__((target("avx2"), flatten)) bool tracer_any_hit_eight(const triangl
 
 } // namespace
 
-ray_tracer::ray_tracer(const triangles_kd_tree& tree, float length_scale)
-    : tree_(tree), min_distance_(min_distance * length_scale), visibility_tolerance_(visibility_tolerance * length_scale)
-{
-}
+ray_tracer::ray_tracer(const triangles_kd_tree& tree) : tree_(tree) {}
 
 ray_tracer::~ray_tracer() = default;
 
@@ -262,9 +294,9 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
 {
 #if PELARN_TREE_AVX2
     if (tree_.path() == triangles_kd_tree::simd_path::eight_lanes)
-        return tracer_intersect_eight(tree_, hit, origin, direction, sides, min_distance_);
+        return tracer_intersect_eight(tree_, hit, origin, direction, sides, no_min_distance);
 #endif
-    return tracer_intersect<tracer_four_lanes>(tree_, hit, origin, direction, sides, min_distance_);
+    return tracer_intersect<tracer_four_lanes>(tree_, hit, origin, direction, sides, no_min_distance);
 }
 
 bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& direction, int sides,
@@ -284,20 +316,23 @@ bool ray_tracer::any_hit(const vector& origin, const vector& direction, int side
 {
 #if PELARN_TREE_AVX2
     if (tree_.path() == triangles_kd_tree::simd_path::eight_lanes)
-        return tracer_any_hit_eight(tree_, origin, direction, sides, min_distance_, t_max, blocks);
+        return tracer_any_hit_eight(tree_, origin, direction, sides, no_min_distance, t_max, blocks);
 #endif
-    return tracer_any_hit<tracer_four_lanes>(tree_, origin, direction, sides, min_distance_, t_max, blocks);
+    return tracer_any_hit<tracer_four_lanes>(tree_, origin, direction, sides, no_min_distance, t_max, blocks);
 }
 
 bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, rendering_scene&)
 {
     vector direction = to - from;
     const float length = direction.length();
-    direction.normalize();
+    // One root and one division: a shadow test is the renderer's most frequent query.
+    if (length != 0.0f)
+        direction = direction * (1.0f / length);
     // The nearest surface hides `to` exactly when some surface does: a nearer hit
     // only lies further from `to`. So any blocking surface ends the search, and only
     // surfaces nearer than `to` need looking at.
-    const float tolerance = visibility_tolerance_;
+    const float tolerance =
+        visibility_tolerance * (std::max(std::max(std::fabs(to.x), std::fabs(to.y)), std::fabs(to.z)) + length);
     return !any_hit(from, direction, sides, length, [length, tolerance](float t) {
         return !(length <= t || std::fabs(t - length) < tolerance);
     });

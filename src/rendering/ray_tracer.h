@@ -1,8 +1,8 @@
 // The nearest-hit and visibility queries of one rendering thread over the shared
 // kd-tree. Each `rendering_scene` owns one tracer; the tree is only read.
 //
-// A query finds the nearest triangle whose hit lies beyond `min_distance` and within
-// the hit record's distance; of two at exactly the same distance the later record
+// A query finds the nearest triangle whose hit lies beyond the rounding error of its
+// distance and within the hit record's distance; of two at exactly the same distance the later record
 // wins. The answer does not depend on how the tree happens to split the scene: a hit
 // found in one leaf is kept while nearer leaves may still hold a nearer one, and the
 // search ends only when every leaf left starts beyond it.
@@ -12,11 +12,13 @@
 // read-only tree, and a thread needs no mark array as large as the scene (measured:
 // such marks saved a few instructions a ray but cost more cache misses than that).
 #pragma once
+#include <cmath>
+
 #include "core/vector.h"
+#include "rendering/ray_hit.h"
 
 namespace pelarn {
 
-class ray_hit;
 class rendering_scene;
 class triangles_kd_tree;
 
@@ -27,17 +29,17 @@ public:
     static constexpr int front_faces = 1;
     static constexpr int back_faces = 2;
     static constexpr int both_faces = 3;
-    // Hits at or nearer than this are ignored, so a ray leaving a surface does not
-    // meet that surface again at its own start. For a scene of the reference size
-    // (`scene_length_scale`); a tracer takes it times its scene's scale.
-    static constexpr float min_distance = 0.1f;
     // A shadow test toward a point counts a surface this close to the point as the
-    // point's own. For a scene of the reference size, as `min_distance`.
-    static constexpr float visibility_tolerance = 0.01f;
+    // point's own, as a share of the lengths the test works with (the point's
+    // largest coordinate and the distance to it): the share of them that rounding can
+    // move a point on a surface, with room to spare, and far less than any detail a
+    // scene shows.
+    static constexpr float visibility_tolerance = 0x1p-21f;
 
-    // `length_scale` is the scene's `scene_length_scale`: the tracer's two tolerances
-    // are the constants above times it.
-    explicit ray_tracer(const triangles_kd_tree& tree, float length_scale = 1.0f);
+    // How near the start a hit may lie follows each hit, not the scene: a query
+    // keeps every hit beyond the rounding error of its own distance (block_ray.h),
+    // and a ray that leaves a surface starts at `leaving_point`, just off it.
+    explicit ray_tracer(const triangles_kd_tree& tree);
     ray_tracer(const ray_tracer&) = delete;
     ray_tracer& operator=(const ray_tracer&) = delete;
     virtual ~ray_tracer();
@@ -53,8 +55,8 @@ public:
                    rendering_scene& scene);
     // An unbounded `intersect` from a fresh distance; on a hit also the shading normal.
     bool trace(ray_hit& hit, const vector& origin, const vector& direction, int sides, rendering_scene& scene);
-    // True when nothing lies between the two points, a surface within
-    // `visibility_tolerance` of `to` not counting.
+    // True when nothing lies between the two points, a surface within the
+    // `visibility_tolerance` share of `to` not counting.
     bool is_visible(const vector& from, const vector& to, int sides, rendering_scene& scene);
     // True when the ray meets any surface.
     bool is_occluded(const vector& origin, const vector& direction, int sides, rendering_scene& scene);
@@ -66,9 +68,21 @@ private:
     bool any_hit(const vector& origin, const vector& direction, int sides, float t_max, Blocks blocks);
 
     const triangles_kd_tree& tree_;
-    // The two tolerances in this scene's units.
-    float min_distance_;
-    float visibility_tolerance_;
 };
+
+// Where a ray leaving the surface of `hit` along `direction` starts: the hit point
+// moved off the surface, to the side the ray leaves on, by the bound of the point's
+// rounding error (`ray_hit::leave_offset`, which grows with the magnitudes of the hit
+// triangle's corners, so with both where the triangle lies and how large it is). A
+// ray from there does not meet that surface again at its start, and it meets every
+// other surface that is farther from the point than that bound. The hit point itself
+// for a record that did not come from a query.
+// Inline: every shadow ray starts here, and the point it returns goes straight on to
+// the tracer.
+inline vector leaving_point(const ray_hit& hit, const vector& direction)
+{
+    // The side by a sign, not a branch: it follows the rays' random directions.
+    return hit.point + hit.leave_offset * std::copysign(1.0f, dot_product(hit.leave_offset, direction));
+}
 
 } // namespace pelarn

@@ -322,7 +322,7 @@ color_t<float> rendering_back::illuminate(const ray_hit& hit, rendering_scene& s
 {
     const color_t<float> c =
         is_image_loaded() ? sample_image(scene, direction, pdf) : sample_hemispheres(scene, direction, pdf);
-    return c * trace_shadow_ray(scene, hit.point, direction, nullptr);
+    return c * trace_shadow_ray(scene, hit, direction, nullptr);
 }
 
 // --- Photons ---

@@ -1,6 +1,8 @@
 #include "rendering/rendering_scene_data.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -90,15 +92,21 @@ void rendering_scene_data::build_kd_tree(rendering_scene& scene)
     length_scale_ = scene_length_scale(box);
     // Six draws in a fixed order (minima x, y, z, then maxima x, y, z), so one seed
     // gives one box.
-    box.min_x -= scene.uniform() * length_scale_;
-    box.min_y -= scene.uniform() * length_scale_;
-    box.min_z -= scene.uniform() * length_scale_;
-    box.max_x += scene.uniform() * length_scale_;
-    box.max_y += scene.uniform() * length_scale_;
-    box.max_z += scene.uniform() * length_scale_;
+    // A margin smaller than the spacing of floats where the scene stands still moves
+    // the side by one float.
+    const auto widen = [this, &scene](float& side, float toward) {
+        const float moved = side + toward * scene.uniform() * length_scale_;
+        side = moved != side ? moved : std::nextafter(side, toward * std::numeric_limits<float>::infinity());
+    };
+    widen(box.min_x, -1.0f);
+    widen(box.min_y, -1.0f);
+    widen(box.min_z, -1.0f);
+    widen(box.max_x, 1.0f);
+    widen(box.max_y, 1.0f);
+    widen(box.max_z, 1.0f);
     bounding_box_ = box;
     scene.set_bounding_box(box);
-    scene.set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_, length_scale_));
+    scene.set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_));
     kd_tree_.build(triangles_, box, kd_tree_leaf_size, kd_tree_automatic_depth);
 }
 
@@ -116,7 +124,7 @@ std::unique_ptr<rendering_scene> rendering_scene_data::make_scene(const renderin
     auto scene = std::make_unique<rendering_scene>(base_seed, stream_index);
     scene->settings() = settings;
     scene->set_bounding_box(bounding_box_);
-    scene->set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_, length_scale_));
+    scene->set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_));
     scene->set_camera(camera_);
     scene->set_lights(&lights_);
     return scene;

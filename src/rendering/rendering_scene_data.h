@@ -85,9 +85,8 @@ public:
     // `scene`'s generator (a number in [0, 1) times the scene's length scale,
     // repeatable with the scene's seed): the box then never has a flat side, and no
     // corner lies on its boundary. The kd-tree is built over it and the box is stored
-    // here and in `scene`. The length scale (`scene_length_scale` of the corners' box)
-    // sets the tolerances of the tracers over the tree: `scene` gets a new one, and so
-    // does every scene made afterwards.
+    // here and in `scene`; `scene` gets a new tracer over the tree, as does every scene
+    // made afterwards.
     void build_kd_tree(rendering_scene& scene);
     // The box of the last `build_kd_tree`; all zero before.
     const pelarn::bounding_box& bounding_box() const { return bounding_box_; }

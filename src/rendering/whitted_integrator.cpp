@@ -81,7 +81,7 @@ color_t<float> whitted_integrator::specular_rays(const ray_hit& hit, const bsdf&
         ray_hit next;
         // A mirrored ray that leaves the scene sees the background, whether or not
         // the camera's missed rays show it.
-        const color_t<float> lr = scene.trace(next, hit.point, wi, ray_tracer::both_faces)
+        const color_t<float> lr = scene.trace(next, leaving_point(hit, wi), wi, ray_tracer::both_faces)
                                       ? shade(next, scene)
                                       : background_radiance(scene, wi);
         l += f * lr * abs_cosine(hit, wi);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "materials/rendering_material.h"
+#include "rendering/block_ray.h"
 #include "rendering/ray_hit.h"
 #include "rendering/ray_tracer.h"
 #include "rendering/rendering_scene.h"
@@ -203,10 +204,12 @@ struct reference_hit {
 // The watertight triangle test written out for one triangle: the corners moved into
 // the ray's frame (z the direction's longest axis, x and y after it, sheared so that
 // the ray runs along z), an edge function per edge, retaken in double precision when
-// one comes out 0; a hit when no two have opposite signs and not all are 0.
+// one comes out 0; a hit when no two have opposite signs and not all are 0. A hit
+// counts only beyond the bound of its distance's rounding error.
 struct plain_hit {
     bool hit = false;
     float t = 0.0f;
+    float error = 0.0f;
     float b1 = 0.0f;
     float b2 = 0.0f;
 };
@@ -252,6 +255,12 @@ plain_hit watertight_test(const rendering_triangle& tri, const vector& o, const 
     h.t = ((u * z[0] + v * z[1]) + w * z[2]) * inv;
     h.b1 = v * inv;
     h.b2 = w * inv;
+    const auto largest = [](float a, float b, float c) {
+        return std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+    };
+    h.error = block_ray::distance_error(largest(x[0], x[1], x[2]), largest(y[0], y[1], y[2]),
+                                        largest(z[0], z[1], z[2]), largest(u, v, w), std::fabs(inv),
+                                        std::fabs(d[kx]), std::fabs(d[ky]));
     return h;
 }
 
@@ -275,7 +284,7 @@ reference_hit brute_force(const std::vector<rendering_triangle>& triangles, cons
         const float t = h.t;
         const float b1 = h.b1;
         const float b2 = h.b2;
-        if (!(t > 0.1f && t <= best_t))
+        if (!(t > h.error && t <= best_t))
             continue;
         ray_hit candidate;
         candidate.b1 = b1;
@@ -653,7 +662,11 @@ TEST_P(kd_tree_test, visibility_queries_agree_with_the_nearest_hit)
             ++occluded_mismatch;
         const float length = 0.25f + static_cast<float>(i % 32) * 0.5f;
         const vector to = q.origin + q.direction * length;
-        const bool visible = ref.index < 0 || length <= ref.distance || std::fabs(ref.distance - length) < 0.01f;
+        // A surface within the tolerance's share of the target's coordinates and
+        // distance counts as the target's own.
+        const float gap =
+            ray_tracer::visibility_tolerance * (std::max({std::fabs(to.x), std::fabs(to.y), std::fabs(to.z)}) + length);
+        const bool visible = ref.index < 0 || length <= ref.distance || std::fabs(ref.distance - length) < gap;
         if (tracer.is_visible(q.origin, to, q.sides, scene_) != visible)
             ++visible_mismatch;
     }
@@ -842,6 +855,100 @@ INSTANTIATE_TEST_SUITE_P(paths, kd_tree_test, ::testing::Values(simd_path::four_
 
 // The two paths over one random soup of overlapping triangles (trimmed ones among
 // them) give the same answer to every query, every field of the hit alike.
+// A tilted triangle of many sizes, near the origin and far from it: from points of it
+// that rays found, rays leave from `leaving_point` to either side, and neither the
+// nearest-hit query nor the two shadow queries meet the triangle again at its start.
+TEST_P(kd_tree_test, a_ray_leaving_a_surface_does_not_meet_it_again_wherever_it_stands)
+{
+    const struct {
+        float size;
+        float offset;
+    } cases[] = {{1e-3f, 0.0f}, {1.0f, 0.0f}, {1e5f, 0.0f}, {1.0f, 1e4f}, {10.0f, 1e6f}, {1.0f, 1e7f}, {1e5f, 1e5f}};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const auto& c : cases) {
+        const vector at(c.offset, 0.5f * c.offset, -c.offset);
+        build({make_triangle(at + vector(-0.6f, -0.3f, 0.2f) * c.size, at + vector(0.7f, -0.2f, -0.4f) * c.size,
+                             at + vector(0.1f, 0.8f, 0.3f) * c.size)});
+        const rendering_triangle& t = triangles_[0];
+        ray_tracer tracer(tree_);
+        int rays = 0;
+        int again = 0;
+        for (int i = 0; i < 1000; ++i) {
+            float b1 = unit(rng);
+            float b2 = unit(rng);
+            if (b1 + b2 > 1.0f) {
+                b1 = 1.0f - b1;
+                b2 = 1.0f - b2;
+            }
+            const vector target = t.position(0) * (1.0f - b1 - b2) + t.position(1) * b1 + t.position(2) * b2;
+            const vector eye = target + random_direction(rng) * (3.0f * c.size);
+            ray_hit hit;
+            if (!tracer.trace(hit, eye, target - eye, ray_tracer::both_faces, scene_))
+                continue;
+            ++rays;
+            const vector w = random_direction(rng);
+            const vector from = leaving_point(hit, w);
+            ray_hit next;
+            again += tracer.trace(next, from, w, ray_tracer::both_faces, scene_) ? 1 : 0;
+            again += tracer.is_occluded(from, w, ray_tracer::both_faces, scene_) ? 1 : 0;
+            again += tracer.is_visible(from, from + w * c.size, ray_tracer::both_faces, scene_) ? 0 : 1;
+        }
+        EXPECT_EQ(again, 0) << "size " << c.size << " at " << c.offset;
+        // At 1e7 the floats lie a unit apart, and rays aimed at a triangle of that size
+        // miss it where they round off it.
+        EXPECT_GT(rays, 500) << "size " << c.size << " at " << c.offset;
+    }
+}
+
+// A small panel just above a large floor, near the origin and far from it: a ray
+// leaving the floor beneath the panel meets the panel, and the panel shadows the floor
+// from a light above it, however large the floor and wherever the two stand.
+TEST_P(kd_tree_test, a_surface_just_off_a_large_one_is_met_and_casts_its_shadow)
+{
+    const struct {
+        float floor;
+        float offset;
+        float gap;
+    } cases[] = {{1e5f, 0.0f, 0.05f}, {1e5f, 1e3f, 0.05f}, {1e3f, 1e5f, 0.1f}, {10.0f, 1e6f, 1.0f}};
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<float> spread(-0.4f, 0.4f);
+    for (const auto& c : cases) {
+        const vector at(c.offset, c.offset, c.offset);
+        const float f = 0.5f * c.floor;
+        const float p = 10.0f * c.gap;
+        std::vector<rendering_triangle> m;
+        // The floor faces up, the panel down.
+        m.push_back(make_triangle(at + vector(-f, 0, -f), at + vector(-f, 0, f), at + vector(f, 0, f)));
+        m.push_back(make_triangle(at + vector(-f, 0, -f), at + vector(f, 0, f), at + vector(f, 0, -f)));
+        m.push_back(make_triangle(at + vector(-p, c.gap, -p), at + vector(p, c.gap, p), at + vector(-p, c.gap, p)));
+        m.push_back(make_triangle(at + vector(-p, c.gap, -p), at + vector(p, c.gap, -p), at + vector(p, c.gap, p)));
+        build(m);
+        ray_tracer tracer(tree_);
+        const vector up(0, 1, 0);
+        int rays = 0;
+        int missed = 0;
+        for (int i = 0; i < 200; ++i) {
+            const vector target = at + vector(spread(rng) * p, 0, spread(rng) * p);
+            const vector eye = target + vector(spread(rng), 1.0f, spread(rng)) * (0.5f * c.gap);
+            ray_hit hit;
+            if (!tracer.trace(hit, eye, target - eye, ray_tracer::front_faces, scene_) || hit.triangle == &m[2])
+                continue;
+            ++rays;
+            const vector from = leaving_point(hit, up);
+            ray_hit next;
+            missed += tracer.trace(next, from, up, ray_tracer::both_faces, scene_) && next.triangle != &triangles_[0] &&
+                              next.triangle != &triangles_[1]
+                          ? 0
+                          : 1;
+            missed += tracer.is_occluded(from, up, ray_tracer::front_faces, scene_) ? 0 : 1;
+            missed += tracer.is_visible(from, from + up * (10.0f * c.gap), ray_tracer::front_faces, scene_) ? 1 : 0;
+        }
+        EXPECT_EQ(missed, 0) << "floor " << c.floor << " at " << c.offset;
+        EXPECT_GT(rays, 150) << "floor " << c.floor << " at " << c.offset;
+    }
+}
+
 TEST(kd_tree_paths, four_and_eight_lanes_give_the_same_hits)
 {
     if (triangles_kd_tree::widest_path() != simd_path::eight_lanes)
@@ -1399,7 +1506,7 @@ TEST_F(ray_tracer_test, side_masks_let_through_front_back_or_both_faces)
     }
 }
 
-TEST_F(ray_tracer_test, hits_at_or_before_the_minimum_distance_are_ignored)
+TEST_F(ray_tracer_test, a_ray_from_a_surface_skips_its_start_and_finds_what_lies_just_beyond)
 {
     std::vector<rendering_triangle> m;
     add_square(m, 0.0f);
@@ -1410,8 +1517,10 @@ TEST_F(ray_tracer_test, hits_at_or_before_the_minimum_distance_are_ignored)
     // A ray leaving the upper surface meets the lower one, not its own start.
     ASSERT_TRUE(tracer.trace(hit, vector(0.1f, 0.2f, 0.0f), vector(0, 0, -1), 3, scene_));
     EXPECT_FLOAT_EQ(hit.distance, 1.0f);
-    ASSERT_TRUE(tracer.trace(hit, vector(0.1f, 0.2f, 0.05f), vector(0, 0, -1), 3, scene_));
-    EXPECT_FLOAT_EQ(hit.distance, 1.05f);
+    EXPECT_FALSE(tracer.trace(hit, vector(0.1f, 0.2f, 0.0f), vector(0, 0, 1), 3, scene_));
+    // A surface a little ahead is a surface, however near.
+    ASSERT_TRUE(tracer.trace(hit, vector(0.1f, 0.2f, 0.001f), vector(0, 0, -1), 3, scene_));
+    EXPECT_FLOAT_EQ(hit.distance, 0.001f);
 }
 
 TEST_F(ray_tracer_test, a_ray_parallel_to_a_triangle_misses_it)
@@ -1465,7 +1574,11 @@ TEST_F(ray_tracer_test, a_shadow_test_counts_a_surface_just_before_the_target_as
     add_square(m, 0.0f);
     build(m);
     ray_tracer tracer(tree_);
-    EXPECT_TRUE(tracer.is_visible(vector(0.1f, 0.1f, 3), vector(0.1f, 0.1f, -0.005f), 1, scene_));
+    // The tolerance is a share of the target's largest coordinate and its distance
+    // (here 0.1 and 3).
+    const float gap = ray_tracer::visibility_tolerance * 3.1f;
+    EXPECT_TRUE(tracer.is_visible(vector(0.1f, 0.1f, 3), vector(0.1f, 0.1f, -0.5f * gap), 1, scene_));
+    EXPECT_FALSE(tracer.is_visible(vector(0.1f, 0.1f, 3), vector(0.1f, 0.1f, -2.0f * gap), 1, scene_));
     EXPECT_FALSE(tracer.is_visible(vector(0.1f, 0.1f, 3), vector(0.1f, 0.1f, -0.5f), 1, scene_));
     EXPECT_TRUE(tracer.is_visible(vector(0.1f, 0.1f, 3), vector(0.1f, 0.1f, 0.5f), 1, scene_));
     // Seen from behind, a front-only test lets the light through.

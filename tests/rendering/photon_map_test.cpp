@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <thread>
@@ -145,9 +146,14 @@ struct gathering_case {
     int max_photon_count;
     int gather_count;
     int gather_dist;
+    // The scene box's diagonal.
+    float diagonal = 1000.0f;
 };
 
-void PrintTo(const gathering_case& c, std::ostream* os) { *os << c.max_photon_count << " photons"; }
+void PrintTo(const gathering_case& c, std::ostream* os)
+{
+    *os << c.max_photon_count << " photons, diagonal " << c.diagonal;
+}
 
 class photon_map_gathering_test : public ::testing::TestWithParam<gathering_case> {};
 
@@ -156,23 +162,38 @@ TEST_P(photon_map_gathering_test, automatic_gathering_follows_the_photon_count)
     photon_map map;
     map.set_max_photon_count(GetParam().max_photon_count);
     rendering_scene scene(1);
-    // Diagonal 1000.
-    scene.set_bounding_box(make_box(vector(0, 0, 0), vector(600, 0, 800)));
+    const float k = GetParam().diagonal / 1000.0f;
+    scene.set_bounding_box(make_box(vector(0, 0, 0), vector(600, 0, 800) * k));
     map.emit({}, scene);
     EXPECT_EQ(map.max_gather_count(), GetParam().gather_count);
     EXPECT_EQ(map.max_gather_dist(), GetParam().gather_dist);
+    // The estimates reach as far as the share of the scene, untruncated.
+    const float share = GetParam().max_photon_count > 0
+                            ? std::sqrt(static_cast<float>(GetParam().gather_count) /
+                                        static_cast<float>(GetParam().max_photon_count))
+                            : 0.0f;
+    EXPECT_FLOAT_EQ(map.gather_reach(), share * GetParam().diagonal);
     // No emitters: nothing stored, but the pass is done.
     EXPECT_TRUE(map.is_ready());
     EXPECT_TRUE(map.direct_photons().empty());
-    EXPECT_EQ(map.scene_center(), vector(300, 0, 400));
-    EXPECT_EQ(map.scene_radius(), 500.0f);
+    EXPECT_EQ(map.scene_center(), vector(300, 0, 400) * k);
+    EXPECT_FLOAT_EQ(map.scene_radius(), 0.5f * GetParam().diagonal);
     map.clear();
     EXPECT_FALSE(map.is_ready());
+
+    // A later pass with a fixed distance gathers within the setting as it shows,
+    // not within the last automatic pass's reach.
+    map.set_auto_gathering(false);
+    map.emit({}, scene);
+    EXPECT_EQ(map.max_gather_dist(), GetParam().gather_dist);
+    EXPECT_EQ(map.gather_reach(), static_cast<float>(GetParam().gather_dist));
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, photon_map_gathering_test,
                          ::testing::Values(gathering_case{50000, 100, 44},  // sqrt(100 / 50000) x 1000 = 44.7
-                                           gathering_case{499, 0, 0}, gathering_case{0, 0, 0}));
+                                           gathering_case{499, 0, 0}, gathering_case{0, 0, 0},
+                                           // A reach beyond the int keeps the largest int, not a wrapped one.
+                                           gathering_case{50000, 100, std::numeric_limits<int>::max(), 1e12f}));
 
 // --- Estimates ---
 
@@ -324,11 +345,10 @@ public:
         triangles_.push_back(rendering_triangle::make(arrays_, second, normals, uvs, &m));
     }
 
-    // `length_scale` sets the tracer's tolerances, as the scene's size does in a render.
-    void build(const bounding_box& box, float length_scale = 1.0f)
+    void build(const bounding_box& box)
     {
         tree_.build(triangles_, box, 4, 0);
-        scene.set_ray_tracer(std::make_unique<ray_tracer>(tree_, length_scale));
+        scene.set_ray_tracer(std::make_unique<ray_tracer>(tree_));
         scene.set_bounding_box(box);
     }
 
@@ -403,7 +423,7 @@ TEST_P(photon_map_scene_size_test, automatic_gathering_lights_a_floor_of_any_siz
     t.add_quad(vector(-10, 0, -10) * s, vector(-10, 0, 10) * s, vector(10, 0, 10) * s, vector(10, 0, -10) * s,
                white_diffuse);
     const bounding_box box = make_box(vector(-10, -1, -10) * s, vector(10, 6, 10) * s);
-    t.build(box, scene_length_scale(box));
+    t.build(box);
     falling_photons light(-10 * s, 10 * s, 5 * s, -10 * s, 10 * s, 1.0f);
     photon_map map;
     map.set_max_photon_count(100000);
@@ -493,6 +513,82 @@ TEST(photon_map_emit_test, photons_bouncing_in_a_closed_box_never_carry_more_tha
     // later bounces bring 0.8 + 0.8^2 + ... = 4 times the light of the first.
     EXPECT_NEAR(indirect / direct, 4.0f, 0.2f);
 }
+
+// Walls that reflect a share of the light, all of it, more than arrives (allowed for
+// a material's lobes) or so much more that a few bounces overflow a float: in a
+// closed box whose light cannot leave, every path ends, the pass stores no more
+// bounced photons than the count asks for, no photon carries a power that is not a
+// number, and walls that reflect more light are never darker.
+struct closed_box_case {
+    const char* name;
+    float reflectance;
+    int photons;
+};
+
+void PrintTo(const closed_box_case& c, std::ostream* os) { *os << c.name; }
+
+class photon_map_closed_box_test : public ::testing::TestWithParam<closed_box_case> {};
+
+// The light the bounced photons bring against the light of the first hits, in a
+// closed box of walls of reflectance `r`; fills `map`.
+float closed_box_pass(photon_map& map, float r, int photons)
+{
+    const lobe_material walls([r](bsdf& b) { b.add(new lambertian(color_t<float>(r, r, r))); });
+    traced_scene t;
+    const vector a(-5, 0, -5), b(-5, 0, 5), c(5, 0, 5), d(5, 0, -5);
+    const vector up(0, 6, 0);
+    t.add_quad(a, b, c, d, walls);
+    t.add_quad(d + up, c + up, b + up, a + up, walls);
+    t.add_quad(a, a + up, b + up, b, walls);
+    t.add_quad(c, c + up, d + up, d, walls);
+    t.add_quad(b, b + up, c + up, c, walls);
+    t.add_quad(d, d + up, a + up, a, walls);
+    t.build(make_box(vector(-6, -1, -6), vector(6, 7, 6)));
+    falling_photons light(-1, 1, 5, -1, 1, 1.0f);
+    map.set_max_photon_count(photons);
+    map.emit({&light}, t.scene);
+    double direct = 0.0;
+    for (const photon& p : map.direct_photons().photons()) direct += p.power.r;
+    double bounced = 0.0;
+    for (const photon_kd_tree* list : {&map.indirect_photons(), &map.caustic_photons()}) {
+        for (const photon& p : list->photons()) bounced += p.power.r;
+    }
+    return static_cast<float>(bounced / direct);
+}
+
+TEST_P(photon_map_closed_box_test, every_path_ends_within_the_count_and_no_photon_is_not_a_number)
+{
+    const closed_box_case& c = GetParam();
+    photon_map map;
+    const float ratio = closed_box_pass(map, c.reflectance, c.photons);
+    EXPECT_TRUE(map.is_ready());
+    const std::size_t bounced = map.indirect_photons().size() + map.caustic_photons().size();
+    EXPECT_LE(bounced, static_cast<std::size_t>(c.photons));
+    EXPECT_GT(bounced, 0u);
+    // A path ends at the bounce limit at the latest, so the count is shared by
+    // several paths.
+    EXPECT_GE(map.direct_photons().size(), static_cast<std::size_t>(c.photons / photon_map::max_bounces));
+    int not_finite = 0;
+    for (const photon_kd_tree* list : {&map.direct_photons(), &map.indirect_photons(), &map.caustic_photons()}) {
+        for (const photon& p : list->photons())
+            not_finite += std::isfinite(p.power.r) && std::isfinite(p.power.g) && std::isfinite(p.power.b) ? 0 : 1;
+    }
+    EXPECT_EQ(not_finite, 0);
+    ASSERT_TRUE(std::isfinite(ratio));
+    if (c.reflectance >= 1.0f) {
+        photon_map white;
+        EXPECT_GE(ratio, 0.9f * closed_box_pass(white, 1.0f, c.photons));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(walls, photon_map_closed_box_test,
+                         ::testing::Values(closed_box_case{"reflecting_0_8", 0.8f, 5000},
+                                           closed_box_case{"reflecting_all", 1.0f, 5000},
+                                           closed_box_case{"reflecting_1_7", 1.7f, 5000},
+                                           closed_box_case{"reflecting_1e30", 1e30f, 5000},
+                                           // Fewer photons than one path's bounces.
+                                           closed_box_case{"reflecting_all_few_photons", 1.0f, 10}),
+                         [](const ::testing::TestParamInfo<closed_box_case>& info) { return info.param.name; });
 
 TEST(photon_map_emit_test, emitters_without_power_share_the_photons_evenly)
 {

@@ -4,6 +4,8 @@
 // its widened box) and the scenes made over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ios>
@@ -311,55 +313,83 @@ TEST(rendering_scene_data_test, a_made_scene_copies_the_settings_and_traces_over
     EXPECT_TRUE(scene->is_visible(vector(0, 0, 5), vector(0, 0, 1), ray_tracer::front_faces));
 }
 
-// One scene at several sizes: a floor 1000 x 1000 at y = 0 and a panel above it at
-// y = 50, both facing down, their size times the scale. What the tracer takes as
-// "close enough" grows and shrinks with the scene, and so does the box's margin.
-class tracer_scene_size_test : public ::testing::TestWithParam<float> {};
+// One scene at several sizes and places: a floor 1000 x 1000 at y = 0 and a panel
+// above it at y = 50, both facing down, their size times the scale, moved by the
+// offset; with a stray triangle of one unit far away where the case has one. The box's
+// margin grows and shrinks with the scene's extent; what the tracer takes as "close
+// enough" follows each hit, so neither the scene's place nor a far part of it hides
+// the panel from the floor.
+struct tracer_scene_case {
+    const char* name;
+    float scale;
+    float offset;
+    // The x of the stray triangle; 0 for none.
+    float stray;
+};
 
-TEST_P(tracer_scene_size_test, the_tolerances_and_the_margin_follow_the_scene_size)
+void PrintTo(const tracer_scene_case& c, std::ostream* os) { *os << c.name; }
+
+class tracer_scene_size_test : public ::testing::TestWithParam<tracer_scene_case> {};
+
+TEST_P(tracer_scene_size_test, the_margin_follows_the_scene_size_and_the_tracer_each_hit)
 {
-    const float s = GetParam();
+    const float s = GetParam().scale;
+    const vector at(GetParam().offset, GetParam().offset, GetParam().offset);
     rendering_scene_data data;
     const auto add_quad = [&](float y) {
-        add_triangle(data, {-500 * s, y * s, -500 * s}, {500 * s, y * s, -500 * s}, {-500 * s, y * s, 500 * s});
-        add_triangle(data, {500 * s, y * s, -500 * s}, {500 * s, y * s, 500 * s}, {-500 * s, y * s, 500 * s});
+        add_triangle(data, at + vector(-500, y, -500) * s, at + vector(500, y, -500) * s,
+                     at + vector(-500, y, 500) * s);
+        add_triangle(data, at + vector(500, y, -500) * s, at + vector(500, y, 500) * s,
+                     at + vector(-500, y, 500) * s);
     };
     add_quad(0);
     add_quad(50);
+    const float stray = GetParam().stray;
+    if (stray != 0.0f)
+        add_triangle(data, vector(stray, 0, 0), vector(stray, 1, 0), vector(stray, 0, 1));
     std::unique_ptr<rendering_scene> scene = data.make_scene({}, 5u, 0);
     data.build_kd_tree(*scene);
-    EXPECT_FLOAT_EQ(data.length_scale(), s);
     const bounding_box box = data.bounding_box();
-    const float tight[6] = {-500 * s, 0, -500 * s, 500 * s, 50 * s, 500 * s};
-    const float widened[6] = {box.min_x, box.min_y, box.min_z, box.max_x, box.max_y, box.max_z};
-    for (int i = 0; i < 6; ++i) {
-        const float margin = i < 3 ? tight[i] - widened[i] : widened[i] - tight[i];
-        EXPECT_GE(margin, 0.0f) << "side " << i;
-        EXPECT_LT(margin, s) << "side " << i;
+    if (stray == 0.0f) {
+        EXPECT_FLOAT_EQ(data.length_scale(), s);
+        const float tight[6] = {at.x - 500 * s, at.y, at.z - 500 * s, at.x + 500 * s, at.y + 50 * s, at.z + 500 * s};
+        const float widened[6] = {box.min_x, box.min_y, box.min_z, box.max_x, box.max_y, box.max_z};
+        for (int i = 0; i < 6; ++i) {
+            const float margin = i < 3 ? tight[i] - widened[i] : widened[i] - tight[i];
+            EXPECT_GT(margin, 0.0f) << "side " << i;
+            // Within the scale, or one float where the floats lie further apart.
+            EXPECT_LE(margin, std::max(s, std::fabs(std::nextafter(tight[i], 2.0f * tight[i]) - tight[i])))
+                << "side " << i;
+        }
     }
 
-    // From a point of the floor, away from the origin, straight up: the panel is a
+    // From points of the floor, away from its middle, straight up: the panel is a
     // twentieth of the scene away.
-    const vector from(123.4f * s, 0, -321.7f * s);
     const vector up(0, 1, 0);
-    ray_hit hit;
-    ASSERT_TRUE(scene->trace(hit, from, up, ray_tracer::both_faces));
-    EXPECT_NEAR(hit.distance, 50 * s, 1e-4f * s);
-    // A point a little beyond the panel counts the panel as its own surface; one
-    // further beyond is hidden by it.
-    EXPECT_TRUE(scene->is_visible(from, from + up * (50.005f * s), ray_tracer::both_faces));
-    EXPECT_FALSE(scene->is_visible(from, from + up * (50.05f * s), ray_tracer::both_faces));
-    // A scene made after the build traces alike.
-    std::unique_ptr<rendering_scene> later = data.make_scene({}, 6u, 1);
-    EXPECT_TRUE(later->is_visible(from, from + up * (50.005f * s), ray_tracer::both_faces));
-    ASSERT_TRUE(later->trace(hit, from, up, ray_tracer::both_faces));
+    for (const vector& on : {vector(123.4f, 0, -321.7f), vector(-3.3f, 0, 4.1f)}) {
+        const vector from = at + on * s;
+        ray_hit hit;
+        ASSERT_TRUE(scene->trace(hit, from, up, ray_tracer::both_faces));
+        EXPECT_NEAR(hit.distance, 50 * s, 1e-4f * s + 1e-6f * GetParam().offset);
+        EXPECT_FALSE(scene->is_visible(from, from + up * (200 * s), ray_tracer::both_faces));
+        EXPECT_TRUE(scene->is_visible(from, from + up * (25 * s), ray_tracer::both_faces));
+        // A scene made after the build traces alike.
+        std::unique_ptr<rendering_scene> later = data.make_scene({}, 6u, 1);
+        EXPECT_FALSE(later->is_visible(from, from + up * (200 * s), ray_tracer::both_faces));
+        ASSERT_TRUE(later->trace(hit, from, up, ray_tracer::both_faces));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(scales, tracer_scene_size_test, ::testing::Values(0.001f, 1.0f, 1000.0f),
-                         [](const ::testing::TestParamInfo<float>& info) {
-                             return info.param < 1.0f ? "a_thousandth" : info.param > 1.0f ? "a_thousandfold"
-                                                                                             : "full_size";
-                         });
+INSTANTIATE_TEST_SUITE_P(scales, tracer_scene_size_test,
+                         ::testing::Values(tracer_scene_case{"a_thousandth", 0.001f, 0.0f, 0.0f},
+                                           tracer_scene_case{"full_size", 1.0f, 0.0f, 0.0f},
+                                           tracer_scene_case{"a_thousandfold", 1000.0f, 0.0f, 0.0f},
+                                           tracer_scene_case{"a_hundredth_moved_by_1e5", 0.01f, 1e5f, 0.0f},
+                                           tracer_scene_case{"a_hundredth_moved_by_1e6", 0.01f, 1e6f, 0.0f},
+                                           tracer_scene_case{"full_size_moved_by_1e6", 1.0f, 1e6f, 0.0f},
+                                           tracer_scene_case{"with_a_stray_triangle_at_1e7", 1.0f, 0.0f, 1e7f},
+                                           tracer_scene_case{"with_a_stray_triangle_at_1e30", 1.0f, 0.0f, 1e30f}),
+                         [](const ::testing::TestParamInfo<tracer_scene_case>& info) { return info.param.name; });
 
 TEST(rendering_scene_data_test, a_scene_without_tracer_or_integrator_says_so)
 {
