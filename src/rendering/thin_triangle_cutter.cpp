@@ -43,7 +43,9 @@ void thin_triangle_cutter::note(std::size_t index, const bvh_prim& box, const ve
 }
 
 // The points where the edges cross the planes are put on the planes exactly; their
-// other coordinates are off by a rounding at most, which the queries' slack covers.
+// other coordinates are off by a few roundings of the corners' coordinates, so the
+// piece's box is widened by 2^-19 of their magnitude (within the parent's box): the
+// queries' slack covers only the rounding of their own box test.
 bool thin_triangle_cutter::clipped(const bvh_prim& p, int axis, float from, float to, bvh_prim& out) const
 {
     const rendering_triangle& t = records_[triangles_kd_tree::record_of(p.word())];
@@ -70,8 +72,17 @@ bool thin_triangle_cutter::clipped(const bvh_prim& p, int axis, float from, floa
     }
     alignas(16) float lo[4];
     alignas(16) float hi[4];
-    bvh_store(lo, bvh_max(b.lo, p.low()));
-    bvh_store(hi, bvh_min(b.hi, p.high()));
+    bvh_store(lo, b.lo);
+    bvh_store(hi, b.hi);
+    for (int a = 0; a < 3; ++a) {
+        float magnitude = 0.0f;
+        for (int e = 0; e < 3; ++e)
+            magnitude = std::max(magnitude, std::fabs(t.position(e)[a]));
+        lo[a] -= 0x1p-19f * magnitude;
+        hi[a] += 0x1p-19f * magnitude;
+    }
+    bvh_store(lo, bvh_max(bvh_load(lo), p.low()));
+    bvh_store(hi, bvh_min(bvh_load(hi), p.high()));
     lo[axis] = std::max(lo[axis], from);
     hi[axis] = std::min(hi[axis], to);
     if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2]))

@@ -389,9 +389,6 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     depth_ = std::min(depth, max_depth);
     const std::size_t most_in_leaf = static_cast<std::size_t>(std::max(leaf_size, 1));
 
-    scale_ = std::max({std::fabs(box.min_x), std::fabs(box.min_y), std::fabs(box.min_z), std::fabs(box.max_x),
-                       std::fabs(box.max_y), std::fabs(box.max_z)});
-
     build_state state;
     state.records = triangles.data();
     // Room for the most pieces the budget allows, only reserved: pages are taken

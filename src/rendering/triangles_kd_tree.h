@@ -146,8 +146,12 @@ public:
         // direction of + or +0) and the row it leaves through.
         int near_row_[3];
         int far_row_[3];
-        // How far, in ray parameter, a box's interval is stretched at each end: the
-        // rounding of the box test and of the triangle test together stay below it.
+        // How far, in ray parameter, a box's interval is stretched at each end, per unit
+        // of the box's reach from the origin (the largest coordinate of its corners
+        // less the ray's origin): the rounding of the box test and of the test of a
+        // triangle inside it both grow with the corners' coordinates in the ray's frame,
+        // not in the world's, and stay below it. So where a scene stands, or a part of
+        // it far from the rest, widens no box that the ray passes near.
         float slack_ = 0.0f;
         int top_ = 0;
         entry stack_[(width - 1) * max_depth + width];
@@ -158,7 +162,7 @@ public:
     triangles_kd_tree& operator=(const triangles_kd_tree&) = delete;
 
     // Builds over the records, which must neither move nor change until `clear`.
-    // `box` (enclosing the triangles) sets the scale of the rounding slack. First each
+    // `box` encloses the triangles. First each
     // thin triangle (its box many times larger than itself) is cut into pieces, the
     // more the thinner it is, within a budget of pieces proportional to the triangle
     // count. Then a group of more than `leaf_size` listings is split (at most
@@ -249,8 +253,6 @@ private:
     }
 
     bounding_box box_;
-    // The largest coordinate magnitude of the box: the scale of rounding errors.
-    float scale_ = 0.0f;
     int leaf_size_ = 0;
     int depth_ = 0;
     simd_path path_limit_ = simd_path::eight_lanes;
@@ -277,22 +279,28 @@ inline int triangles_kd_tree::four_lane_boxes::enter(const traversal& state, con
     // Written out per axis: the walk spends most of its time here.
     const int* nr = state.near_row_;
     const int* fr = state.far_row_;
-    const __m128 slack = _mm_set1_ps(state.slack_);
+    const __m128 per_reach = _mm_set1_ps(state.slack_);
+    const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 limit = _mm_set1_ps(t_limit);
     int mask = 0;
     for (int g = 0; g < width; g += 4) {
-        const __m128 x0 =
-            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[0]] + g), state.origin4_[0]), state.inverse4_[0]);
-        const __m128 x1 =
-            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[0]] + g), state.origin4_[0]), state.inverse4_[0]);
-        const __m128 y0 =
-            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[1]] + g), state.origin4_[1]), state.inverse4_[1]);
-        const __m128 y1 =
-            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[1]] + g), state.origin4_[1]), state.inverse4_[1]);
-        const __m128 z0 =
-            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[2]] + g), state.origin4_[2]), state.inverse4_[2]);
-        const __m128 z1 =
-            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[2]] + g), state.origin4_[2]), state.inverse4_[2]);
+        const __m128 ax0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[0]] + g), state.origin4_[0]);
+        const __m128 ax1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[0]] + g), state.origin4_[0]);
+        const __m128 ay0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[1]] + g), state.origin4_[1]);
+        const __m128 ay1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[1]] + g), state.origin4_[1]);
+        const __m128 az0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[2]] + g), state.origin4_[2]);
+        const __m128 az1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[2]] + g), state.origin4_[2]);
+        const __m128 reach = _mm_max_ps(
+            _mm_max_ps(_mm_max_ps(_mm_andnot_ps(sign, ax0), _mm_andnot_ps(sign, ax1)),
+                       _mm_max_ps(_mm_andnot_ps(sign, ay0), _mm_andnot_ps(sign, ay1))),
+            _mm_max_ps(_mm_andnot_ps(sign, az0), _mm_andnot_ps(sign, az1)));
+        const __m128 slack = _mm_mul_ps(reach, per_reach);
+        const __m128 x0 = _mm_mul_ps(ax0, state.inverse4_[0]);
+        const __m128 x1 = _mm_mul_ps(ax1, state.inverse4_[0]);
+        const __m128 y0 = _mm_mul_ps(ay0, state.inverse4_[1]);
+        const __m128 y1 = _mm_mul_ps(ay1, state.inverse4_[1]);
+        const __m128 z0 = _mm_mul_ps(az0, state.inverse4_[2]);
+        const __m128 z1 = _mm_mul_ps(az1, state.inverse4_[2]);
         const __m128 near =
             _mm_sub_ps(_mm_max_ps(z0, _mm_max_ps(y0, _mm_max_ps(x0, _mm_setzero_ps()))), slack);
         const __m128 far = _mm_add_ps(_mm_min_ps(z1, _mm_min_ps(y1, _mm_min_ps(x1, limit))), slack);
@@ -305,14 +313,20 @@ inline int triangles_kd_tree::four_lane_boxes::enter(const traversal& state, con
     for (int k = 0; k < width; ++k) {
         float near = 0.0f;
         float far = t_limit;
+        float reach = 0.0f;
         for (int a = 0; a < 3; ++a) {
-            const float t0 = (n.bounds[state.near_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
-            const float t1 = (n.bounds[state.far_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
+            const float a0 = n.bounds[state.near_row_[a]][k] - state.origin_[a];
+            const float a1 = n.bounds[state.far_row_[a]][k] - state.origin_[a];
+            const float t0 = a0 * state.inverse_[a];
+            const float t1 = a1 * state.inverse_[a];
             near = t0 > near ? t0 : near;
             far = t1 < far ? t1 : far;
+            reach = std::fabs(a0) > reach ? std::fabs(a0) : reach;
+            reach = std::fabs(a1) > reach ? std::fabs(a1) : reach;
         }
-        near -= state.slack_;
-        far += state.slack_;
+        const float slack = reach * state.slack_;
+        near -= slack;
+        far += slack;
         t_near[k] = near;
         if (near <= far)
             mask |= 1 << k;
@@ -333,7 +347,6 @@ inline bool triangles_kd_tree::start(traversal& state, const vector& origin, con
           std::isfinite(d[1]) && std::isfinite(d[2])) ||
         (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f))
         return false;
-    float origin_scale = scale_;
     for (int a = 0; a < 3; ++a) {
         state.origin_[a] = o[a];
         state.inverse_[a] = 1.0f / d[a];
@@ -344,19 +357,15 @@ inline bool triangles_kd_tree::start(traversal& state, const vector& origin, con
         state.origin4_[a] = _mm_set1_ps(o[a]);
         state.inverse4_[a] = _mm_set1_ps(state.inverse_[a]);
 #endif
-        // fmax written out (the library call costs more than the rest of the line):
-        // the origin is finite, so a scale that is not a number gives way to it.
-        const float reach = std::fabs(o[a]);
-        origin_scale = origin_scale >= reach ? origin_scale : reach;
     }
-    // 2^-14 of the scene's scale, in units of the ray parameter; the direction's
-    // largest coordinate stands in for its length (up to 1.8 times more slack, never
-    // less), which saves a square root per ray.
+    // 2^-14 of a box's reach, in units of the ray parameter; the direction's largest
+    // coordinate stands in for its length (up to 1.8 times more slack, never less),
+    // which saves a square root per ray.
     const float dx = std::fabs(d[0]);
     const float dy = std::fabs(d[1]);
     const float dz = std::fabs(d[2]);
     const float longest = dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
-    state.slack_ = origin_scale * 6.1035156e-5f / longest;
+    state.slack_ = 6.1035156e-5f / longest;
     state.top_ = 1;
     state.stack_[0] = {0u, 0u, 0.0f};
     return true;
@@ -452,17 +461,28 @@ struct eight_lane_boxes {
         const __m256 ix = _mm256_broadcast_ss(&state.inverse_[0]);
         const __m256 iy = _mm256_broadcast_ss(&state.inverse_[1]);
         const __m256 iz = _mm256_broadcast_ss(&state.inverse_[2]);
-        const __m256 x0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[nr[0]]), ox), ix);
-        const __m256 x1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[fr[0]]), ox), ix);
-        const __m256 y0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[nr[1]]), oy), iy);
-        const __m256 y1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[fr[1]]), oy), iy);
-        const __m256 z0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[nr[2]]), oz), iz);
-        const __m256 z1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[fr[2]]), oz), iz);
+        const __m256 ax0 = _mm256_sub_ps(_mm256_load_ps(n.bounds[nr[0]]), ox);
+        const __m256 ax1 = _mm256_sub_ps(_mm256_load_ps(n.bounds[fr[0]]), ox);
+        const __m256 ay0 = _mm256_sub_ps(_mm256_load_ps(n.bounds[nr[1]]), oy);
+        const __m256 ay1 = _mm256_sub_ps(_mm256_load_ps(n.bounds[fr[1]]), oy);
+        const __m256 az0 = _mm256_sub_ps(_mm256_load_ps(n.bounds[nr[2]]), oz);
+        const __m256 az1 = _mm256_sub_ps(_mm256_load_ps(n.bounds[fr[2]]), oz);
+        const __m256 sign = _mm256_set1_ps(-0.0f);
+        const __m256 reach = _mm256_max_ps(
+            _mm256_max_ps(_mm256_max_ps(_mm256_andnot_ps(sign, ax0), _mm256_andnot_ps(sign, ax1)),
+                          _mm256_max_ps(_mm256_andnot_ps(sign, ay0), _mm256_andnot_ps(sign, ay1))),
+            _mm256_max_ps(_mm256_andnot_ps(sign, az0), _mm256_andnot_ps(sign, az1)));
+        const __m256 slack = _mm256_mul_ps(reach, _mm256_broadcast_ss(&state.slack_));
+        const __m256 x0 = _mm256_mul_ps(ax0, ix);
+        const __m256 x1 = _mm256_mul_ps(ax1, ix);
+        const __m256 y0 = _mm256_mul_ps(ay0, iy);
+        const __m256 y1 = _mm256_mul_ps(ay1, iy);
+        const __m256 z0 = _mm256_mul_ps(az0, iz);
+        const __m256 z1 = _mm256_mul_ps(az1, iz);
         const __m256 near = _mm256_sub_ps(
-            _mm256_max_ps(z0, _mm256_max_ps(y0, _mm256_max_ps(x0, _mm256_setzero_ps()))),
-            _mm256_broadcast_ss(&state.slack_));
-        const __m256 far = _mm256_add_ps(_mm256_min_ps(z1, _mm256_min_ps(y1, _mm256_min_ps(x1, _mm256_set1_ps(t_limit)))),
-                                         _mm256_broadcast_ss(&state.slack_));
+            _mm256_max_ps(z0, _mm256_max_ps(y0, _mm256_max_ps(x0, _mm256_setzero_ps()))), slack);
+        const __m256 far = _mm256_add_ps(
+            _mm256_min_ps(z1, _mm256_min_ps(y1, _mm256_min_ps(x1, _mm256_set1_ps(t_limit)))), slack);
         _mm256_storeu_ps(t_near, near);
         return _mm256_movemask_ps(_mm256_cmp_ps(near, far, _CMP_LE_OQ));
     }

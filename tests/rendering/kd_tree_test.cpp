@@ -1294,6 +1294,61 @@ TEST(kd_tree_rules, a_ray_on_a_fan_tests_few_of_its_triangles)
     EXPECT_LT(per_ray, c.count / 100.0);
 }
 
+// What a ray's walk costs, counted as in the fan above, in a cube of twenty units
+// full of unit triangles: the same wherever the cube stands, and with one more
+// triangle far from it. How near a box must come to a ray to be entered follows the
+// box's own distance from the ray's origin, not the largest coordinate in the scene.
+TEST(kd_tree_rules, a_ray_tests_as_few_triangles_wherever_the_scene_stands)
+{
+    const auto tested_per_ray = [](const vector& offset, bool far_triangle) {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> coord(0.0f, 20.0f);
+        std::vector<rendering_triangle> m;
+        for (int i = 0; i < 6000; ++i) {
+            const vector a = vector(coord(rng), coord(rng), coord(rng)) + offset;
+            m.push_back(make_triangle(a, a + vector(1, 0, 0), a + vector(0, 1, 1)));
+        }
+        if (far_triangle)
+            m.push_back(make_triangle(vector(1e7f, 0, 0), vector(1e7f + 1, 0, 0), vector(1e7f, 1, 1)));
+        triangles_kd_tree tree;
+        tree.build(m, box_of(m), 4, 0);
+        rendering_scene scene(1u);
+        ray_tracer tracer(tree);
+        std::size_t tested = 0;
+        int hits = 0;
+        constexpr int rays = 400;
+        for (int i = 0; i < rays; ++i) {
+            const vector origin = vector(coord(rng), coord(rng), coord(rng)) + offset;
+            const vector direction = random_direction(rng);
+            ray_hit hit;
+            hits += tracer.intersect(hit, origin, direction, 3, scene) ? 1 : 0;
+            triangles_kd_tree::traversal state;
+            triangles_kd_tree::leaf_list leaf;
+            if (!tree.first_leaf(state, origin, direction, hit.distance, leaf))
+                continue;
+            do
+                tested += leaf.count;
+            while (tree.next_leaf(state, hit.distance, leaf));
+        }
+        EXPECT_GT(hits, rays / 2);
+        return static_cast<double>(tested) / rays;
+    };
+    const double at_origin = tested_per_ray(vector(), false);
+    // A twentieth of the triangles at most.
+    EXPECT_LT(at_origin, 300.0);
+    const struct {
+        const char* name;
+        vector offset;
+        bool far_triangle;
+    } cases[] = {
+        {"moved by 1e5", vector(1e5f, 1e5f, 1e5f), false},
+        {"moved by 1e6", vector(1e6f, -1e6f, 1e6f), false},
+        {"with a triangle at x = 1e7", vector(), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_LT(tested_per_ray(c.offset, c.far_triangle), 1.5 * at_origin) << c.name;
+}
+
 // A fan so large that its slivers want some thirty pieces each, far more than the
 // memory a tree of its size may take: the pieces are cut down to a few a triangle, and
 // the tree stays within a few hundred bytes a triangle, as for any other scene.
