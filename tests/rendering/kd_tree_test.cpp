@@ -805,6 +805,10 @@ const fan_case fan_cases[] = {
      vector(-0.3f, 3, 1.5f), 3.1415927f, 1500},
     // A cone: the hub is its tip, off the rim's plane.
     {"cone", vector(0.5f, 0.25f, 3), vector(3, 0, 0), vector(0, 3, 0), full_turn, 1500},
+    // Far from the origin, where a cut piece's corners round by more than the slack
+    // that the boxes near a ray are given there.
+    {"tilted_disc_far_from_the_origin", vector(1e5f, -2e5f, 1.5e5f), vector(300, 20, 40), vector(-30, 300, 150),
+     full_turn, 2000},
 };
 
 // Rays from a camera off the fan's plane across its whole box, and with `at_hub`
