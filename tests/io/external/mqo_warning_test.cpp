@@ -67,25 +67,35 @@ std::string mqo_faces_with(int faces, const std::string& groups)
     return text + "\t}\n}\nEof\n";
 }
 
-// However many slots a file holds that are no number, its warning is one message of a
-// few lines: the first lines that hold one, then how many more lines did.
+// However many slots a file holds that are no number, or fields beyond the numbers a
+// group takes, its warning is one message of a few lines: the first lines that hold
+// one, then how many more lines did.
 TEST_F(mqo_warning_test, many_bad_slots_are_said_in_one_message_of_a_few_lines)
 {
     constexpr int faces = 20000;
-    const std::string path = write_file("many.mqo", mqo_faces_with(faces, "COL(1.0 1.0 1.0)"));
-    caught_warnings caught;
-    doc().import_other_file(path);
-    ASSERT_EQ(meshes().size(), 1u);
-    EXPECT_EQ(meshes()[0]->face_count(), faces);
-    std::string expected;
-    for (int line = 11; line < 14; ++line) {
-        expected += "\"" + path + "\": line " + std::to_string(line) +
-                    " \"\\t\\t3 V(0 1 2) COL(1.0 1.0 1.0)\": \"COL\" of a face of object \"o\" holds \"1.0\", which "
-                    "is no whole number: left as it was" +
-                    (line < 13 ? "\n" : "");
+    const struct {
+        const char* groups;
+        const char* said;
+    } cases[] = {
+        {"COL(1.0 1.0 1.0)", "\"COL\" of a face of object \"o\" holds \"1.0\", which is no whole number: left as it was"},
+        {"M(0 x)", "\"M\" of a face of object \"o\" holds \"x\" beyond the 1 number it takes: passed over"},
+    };
+    std::size_t read = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groups);
+        const std::string path = write_file("many.mqo", mqo_faces_with(faces, c.groups));
+        caught_warnings caught;
+        doc().import_other_file(path);
+        ASSERT_EQ(meshes().size(), ++read);
+        EXPECT_EQ(meshes().back()->face_count(), faces);
+        std::string expected;
+        for (int line = 11; line < 14; ++line) {
+            expected += "\"" + path + "\": line " + std::to_string(line) + " \"\\t\\t3 V(0 1 2) " + c.groups +
+                        "\": " + c.said + (line < 13 ? "\n" : "");
+        }
+        expected += " (and in " + std::to_string(faces - 3) + " more lines)";
+        EXPECT_EQ(caught.texts, std::vector<std::string>{expected});
     }
-    expected += " (and in " + std::to_string(faces - 3) + " more lines)";
-    EXPECT_EQ(caught.texts, std::vector<std::string>{expected});
 }
 
 // One line of many bad items: one line of the message, with how many more the line
