@@ -1267,6 +1267,21 @@ TEST(kd_tree_rules, copies_of_one_triangle_are_split_into_bounded_leaves)
     }
 }
 
+// The triangles in the leaves a walk along the ray visits up to `distance`.
+std::size_t triangles_in_leaves_walked(const triangles_kd_tree& tree, const vector& origin, const vector& direction,
+                                       float distance)
+{
+    std::size_t tested = 0;
+    triangles_kd_tree::traversal state;
+    triangles_kd_tree::leaf_list leaf;
+    if (!tree.first_leaf(state, origin, direction, distance, leaf))
+        return 0;
+    do
+        tested += leaf.count;
+    while (tree.next_leaf(state, distance, leaf));
+    return tested;
+}
+
 // What a ray on a fan costs, counted: the triangles in the leaves its nearest-hit
 // query visits once it knows the hit. Whole, every triangle's box reaches the hub,
 // and a ray anywhere on the fan tests a fixed share of all of them.
@@ -1284,13 +1299,7 @@ TEST(kd_tree_rules, a_ray_on_a_fan_tests_few_of_its_triangles)
     for (const query& q : qs) {
         ray_hit hit;
         hits += tracer.intersect(hit, q.origin, q.direction, q.sides, scene) ? 1 : 0;
-        triangles_kd_tree::traversal state;
-        triangles_kd_tree::leaf_list leaf;
-        if (!tree.first_leaf(state, q.origin, q.direction, hit.distance, leaf))
-            continue;
-        do
-            tested += leaf.count;
-        while (tree.next_leaf(state, hit.distance, leaf));
+        tested += triangles_in_leaves_walked(tree, q.origin, q.direction, hit.distance);
     }
     EXPECT_GT(hits, static_cast<int>(qs.size()) / 3);
     const double per_ray = static_cast<double>(tested) / static_cast<double>(qs.size());
@@ -1326,13 +1335,7 @@ TEST(kd_tree_rules, a_ray_tests_as_few_triangles_wherever_the_scene_stands)
             const vector direction = random_direction(rng);
             ray_hit hit;
             hits += tracer.intersect(hit, origin, direction, 3, scene) ? 1 : 0;
-            triangles_kd_tree::traversal state;
-            triangles_kd_tree::leaf_list leaf;
-            if (!tree.first_leaf(state, origin, direction, hit.distance, leaf))
-                continue;
-            do
-                tested += leaf.count;
-            while (tree.next_leaf(state, hit.distance, leaf));
+            tested += triangles_in_leaves_walked(tree, origin, direction, hit.distance);
         }
         EXPECT_GT(hits, rays / 2);
         return static_cast<double>(tested) / rays;
