@@ -46,6 +46,13 @@
 
 namespace pelarn {
 
+// n units of single-precision roundoff, raised a little for the roundings of a bound
+// that is itself worked out in floats.
+constexpr float rounding_units(int n)
+{
+    return static_cast<float>(n) * 0x1p-24f * 1.0001f / (1.0f - static_cast<float>(n) * 0x1p-24f);
+}
+
 struct block_ray {
     // The ray's axes in its own frame: z is the direction's longest coordinate, x and
     // y follow it cyclically.
@@ -59,9 +66,10 @@ struct block_ray {
     float sx;
     float sy;
     float sz;
-    // |direction| on the x and y axes: the shear moves a corner by these times its z.
-    float dx;
-    float dy;
+    // |direction| on the x and y axes (the shear moves a corner by these times its z),
+    // times the rounding that the shear's moves carry into the distance's error bound.
+    float ex;
+    float ey;
 #if PELARN_BLOCK_RAY_SSE
     // Each of them in all four lanes.
     __m128 o4[3];
@@ -84,8 +92,8 @@ struct block_ray {
         sx = direction[kx] / direction[kz];
         sy = direction[ky] / direction[kz];
         sz = 1.0f / direction[kz];
-        dx = std::fabs(direction[kx]);
-        dy = std::fabs(direction[ky]);
+        ex = shear_rounding * std::fabs(direction[kx]);
+        ey = shear_rounding * std::fabs(direction[ky]);
 #if PELARN_BLOCK_RAY_SSE
         for (int a = 0; a < 3; ++a)
             o4[a] = _mm_set1_ps(o[a]);
@@ -120,23 +128,21 @@ struct block_ray {
 
     // The bound of the rounding error of a hit's distance, from the largest
     // magnitudes of the moved corners' coordinates (mx, my, mz, z already scaled by
-    // the shear), of the edge functions (me), |1 / their sum| and the ray's `dx` and
-    // `dy`: each float operation of the test errs by at most half an ulp, and these
-    // are the bounds of the errors that pile up on the way (the corners' moves, the
-    // edge functions, the weighted sum of z). A hit at or before it cannot be told
-    // from one behind the start.
-    static constexpr float rounding(int n)
+    // the shear), |1 / the edge functions' sum| and the ray's `ex` and `ey`. Each
+    // float operation of the test errs by at most half an ulp; these are the bounds of
+    // the errors that pile up on the way (the corners' moves, the edge functions, the
+    // weighted sum of z), gathered into as few operations as the bound allows, for it
+    // is weighed for every lane that passes the other tests. The edge functions of a
+    // lane inside the triangle share one sign, so their largest magnitude is at most
+    // that of their sum: that term needs no magnitude of its own. A hit at or before
+    // the bound cannot be told from one behind the start.
+    // error = mz (sum_term + |inv| (corner_term mx my + mz (ey mx + ex my))).
+    static constexpr float sum_term = 6.0f * rounding_units(3) * 1.0001f;
+    static constexpr float corner_term = 6.0f * (rounding_units(2) + 2.0f * rounding_units(6));
+    static constexpr float shear_rounding = 6.0f * rounding_units(6);
+    static float distance_error(float mx, float my, float mz, float inv_abs, float ex, float ey)
     {
-        // n units of roundoff, raised a little for the roundings of the bound itself.
-        return static_cast<float>(n) * 0x1p-24f * 1.0001f / (1.0f - static_cast<float>(n) * 0x1p-24f);
-    }
-    static float distance_error(float mx, float my, float mz, float me, float inv_abs, float dx, float dy)
-    {
-        const float delta_z = rounding(3) * mz;
-        const float delta_x = rounding(6) * (mx + dx * mz);
-        const float delta_y = rounding(6) * (my + dy * mz);
-        const float delta_e = 2.0f * (rounding(2) * mx * my + delta_y * mx + delta_x * my);
-        return 3.0f * (rounding(3) * me * mz + delta_e * mz + delta_z * me) * inv_abs;
+        return mz * (sum_term + inv_abs * (corner_term * (mx * my) + mz * (ey * mx + ex * my)));
     }
 
     // Whether no two of the edge functions have opposite signs, and not all are 0.
@@ -175,8 +181,7 @@ struct block_ray {
             const auto largest = [](const float* a) {
                 return std::fmax(std::fmax(std::fabs(a[0]), std::fabs(a[1])), std::fabs(a[2]));
             };
-            const float es[3] = {u, v, w};
-            const float error = distance_error(largest(x), largest(y), largest(z), largest(es), std::fabs(inv), dx, dy);
+            const float error = distance_error(largest(x), largest(y), largest(z), std::fabs(inv), ex, ey);
             const bool ok = inside(u, v, w) && std::fabs(det) <= 3.4028235e38f && dist > t_min && dist > error &&
                             dist <= t_max;
             t[k] = dist;
@@ -255,20 +260,11 @@ struct block_ray {
         const __m128 mx = largest(x[0], x[1], x[2]);
         const __m128 my = largest(y[0], y[1], y[2]);
         const __m128 mz = largest(z[0], z[1], z[2]);
-        const __m128 me = largest(u, v, w);
-        const __m128 delta_z = _mm_mul_ps(_mm_set1_ps(rounding(3)), mz);
-        const __m128 delta_x = _mm_mul_ps(_mm_set1_ps(rounding(6)), _mm_add_ps(mx, _mm_mul_ps(_mm_set1_ps(dx), mz)));
-        const __m128 delta_y = _mm_mul_ps(_mm_set1_ps(rounding(6)), _mm_add_ps(my, _mm_mul_ps(_mm_set1_ps(dy), mz)));
-        const __m128 delta_e = _mm_mul_ps(
-            _mm_set1_ps(2.0f), _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(rounding(2)), mx), my),
-                                                     _mm_mul_ps(delta_y, mx)),
-                                          _mm_mul_ps(delta_x, my)));
-        const __m128 error = _mm_mul_ps(
-            _mm_mul_ps(_mm_set1_ps(3.0f),
-                       _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(rounding(3)), me), mz),
-                                             _mm_mul_ps(delta_e, mz)),
-                                  _mm_mul_ps(delta_z, me))),
-            _mm_andnot_ps(sign, inv));
+        const __m128 shear = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(ey), mx), _mm_mul_ps(_mm_set1_ps(ex), my));
+        const __m128 corners =
+            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(corner_term), _mm_mul_ps(mx, my)), _mm_mul_ps(mz, shear));
+        const __m128 error =
+            _mm_mul_ps(mz, _mm_add_ps(_mm_set1_ps(sum_term), _mm_mul_ps(_mm_andnot_ps(sign, inv), corners)));
         return in & _mm_movemask_ps(_mm_cmpgt_ps(dist, error));
     }
 
@@ -377,23 +373,12 @@ struct block_ray {
         const __m256 mx = largest_eight(x[0], x[1], x[2]);
         const __m256 my = largest_eight(y[0], y[1], y[2]);
         const __m256 mz = largest_eight(z[0], z[1], z[2]);
-        const __m256 me = largest_eight(u, v, w);
-        const __m256 delta_z = _mm256_mul_ps(_mm256_set1_ps(rounding(3)), mz);
-        const __m256 delta_x =
-            _mm256_mul_ps(_mm256_set1_ps(rounding(6)), _mm256_add_ps(mx, _mm256_mul_ps(_mm256_set1_ps(dx), mz)));
-        const __m256 delta_y =
-            _mm256_mul_ps(_mm256_set1_ps(rounding(6)), _mm256_add_ps(my, _mm256_mul_ps(_mm256_set1_ps(dy), mz)));
-        const __m256 delta_e = _mm256_mul_ps(
-            _mm256_set1_ps(2.0f),
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(rounding(2)), mx), my),
-                                        _mm256_mul_ps(delta_y, mx)),
-                          _mm256_mul_ps(delta_x, my)));
+        const __m256 shear =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(ey), mx), _mm256_mul_ps(_mm256_set1_ps(ex), my));
+        const __m256 corners = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(corner_term), _mm256_mul_ps(mx, my)),
+                                             _mm256_mul_ps(mz, shear));
         const __m256 error = _mm256_mul_ps(
-            _mm256_mul_ps(_mm256_set1_ps(3.0f),
-                          _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(rounding(3)), me), mz),
-                                                      _mm256_mul_ps(delta_e, mz)),
-                                        _mm256_mul_ps(delta_z, me))),
-            _mm256_andnot_ps(sign, inv));
+            mz, _mm256_add_ps(_mm256_set1_ps(sum_term), _mm256_mul_ps(_mm256_andnot_ps(sign, inv), corners)));
         return in & _mm256_movemask_ps(_mm256_cmp_ps(dist, error, _CMP_GT_OQ));
     }
 

@@ -54,10 +54,10 @@ color_t<float> coloured_shadow(rendering_scene& scene, const vector& point, cons
     return through;
 }
 
-} // namespace
-
-color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, const vector& direction,
-                                const vector* light_position)
+// The shadow test itself, shared by both entries: inlined into each, so the one from a
+// hit, which every light sample takes, makes one call less.
+[[gnu::always_inline]] inline color_t<float> shadow_from(rendering_scene& scene, const vector& point,
+                                                         const vector& direction, const vector* light_position)
 {
     const rendering_scene::settings_copy& settings = scene.settings();
     if (!settings.show_shadow)
@@ -69,13 +69,22 @@ color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, con
     return lit ? color_t<float>::white() : color_t<float>::black();
 }
 
+} // namespace
+
+color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, const vector& direction,
+                                const vector* light_position)
+{
+    return shadow_from(scene, point, direction, light_position);
+}
+
 color_t<float> trace_shadow_ray(rendering_scene& scene, const ray_hit& hit, const vector& direction,
                                 const vector* light_position)
 {
-    // The side from the light's position where there is one: it is known before the
-    // direction toward it is worked out.
+    // The side from the light's position where there is one, not from `direction`:
+    // that is known before the direction toward it is worked out (a root and a
+    // division), so the shadow ray's start does not wait for them.
     const vector side = light_position ? *light_position - hit.point : direction;
-    return trace_shadow_ray(scene, leaving_point(hit, side), direction, light_position);
+    return shadow_from(scene, leaving_point(hit, side), direction, light_position);
 }
 
 } // namespace pelarn

@@ -136,10 +136,6 @@ public:
             std::uint32_t count;
             float t_near;
         };
-#if PELARN_TREE_SSE
-        __m128 origin4_[3];
-        __m128 inverse4_[3];
-#endif
         float origin_[3];
         float inverse_[3];
         // Per axis, the row of a node's bounds the ray enters through (low for a
@@ -282,25 +278,29 @@ inline int triangles_kd_tree::four_lane_boxes::enter(const traversal& state, con
     const __m128 per_reach = _mm_set1_ps(state.slack_);
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 limit = _mm_set1_ps(t_limit);
+    const __m128 origin[3] = {_mm_set1_ps(state.origin_[0]), _mm_set1_ps(state.origin_[1]),
+                              _mm_set1_ps(state.origin_[2])};
+    const __m128 inverse[3] = {_mm_set1_ps(state.inverse_[0]), _mm_set1_ps(state.inverse_[1]),
+                               _mm_set1_ps(state.inverse_[2])};
     int mask = 0;
     for (int g = 0; g < width; g += 4) {
-        const __m128 ax0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[0]] + g), state.origin4_[0]);
-        const __m128 ax1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[0]] + g), state.origin4_[0]);
-        const __m128 ay0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[1]] + g), state.origin4_[1]);
-        const __m128 ay1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[1]] + g), state.origin4_[1]);
-        const __m128 az0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[2]] + g), state.origin4_[2]);
-        const __m128 az1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[2]] + g), state.origin4_[2]);
+        const __m128 ax0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[0]] + g), origin[0]);
+        const __m128 ax1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[0]] + g), origin[0]);
+        const __m128 ay0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[1]] + g), origin[1]);
+        const __m128 ay1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[1]] + g), origin[1]);
+        const __m128 az0 = _mm_sub_ps(_mm_load_ps(n.bounds[nr[2]] + g), origin[2]);
+        const __m128 az1 = _mm_sub_ps(_mm_load_ps(n.bounds[fr[2]] + g), origin[2]);
         const __m128 reach = _mm_max_ps(
             _mm_max_ps(_mm_max_ps(_mm_andnot_ps(sign, ax0), _mm_andnot_ps(sign, ax1)),
                        _mm_max_ps(_mm_andnot_ps(sign, ay0), _mm_andnot_ps(sign, ay1))),
             _mm_max_ps(_mm_andnot_ps(sign, az0), _mm_andnot_ps(sign, az1)));
         const __m128 slack = _mm_mul_ps(reach, per_reach);
-        const __m128 x0 = _mm_mul_ps(ax0, state.inverse4_[0]);
-        const __m128 x1 = _mm_mul_ps(ax1, state.inverse4_[0]);
-        const __m128 y0 = _mm_mul_ps(ay0, state.inverse4_[1]);
-        const __m128 y1 = _mm_mul_ps(ay1, state.inverse4_[1]);
-        const __m128 z0 = _mm_mul_ps(az0, state.inverse4_[2]);
-        const __m128 z1 = _mm_mul_ps(az1, state.inverse4_[2]);
+        const __m128 x0 = _mm_mul_ps(ax0, inverse[0]);
+        const __m128 x1 = _mm_mul_ps(ax1, inverse[0]);
+        const __m128 y0 = _mm_mul_ps(ay0, inverse[1]);
+        const __m128 y1 = _mm_mul_ps(ay1, inverse[1]);
+        const __m128 z0 = _mm_mul_ps(az0, inverse[2]);
+        const __m128 z1 = _mm_mul_ps(az1, inverse[2]);
         const __m128 near =
             _mm_sub_ps(_mm_max_ps(z0, _mm_max_ps(y0, _mm_max_ps(x0, _mm_setzero_ps()))), slack);
         const __m128 far = _mm_add_ps(_mm_min_ps(z1, _mm_min_ps(y1, _mm_min_ps(x1, limit))), slack);
@@ -342,30 +342,47 @@ inline bool triangles_kd_tree::start(traversal& state, const vector& origin, con
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {direction.x, direction.y, direction.z};
     // A ray that is not finite, or has no direction, hits no triangle: every lane of
-    // the triangle test then fails.
-    if (!(std::isfinite(o[0]) && std::isfinite(o[1]) && std::isfinite(o[2]) && std::isfinite(d[0]) &&
-          std::isfinite(d[1]) && std::isfinite(d[2])) ||
-        (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f))
+    // the triangle test then fails. x - x is 0 for a finite x and not a number for any
+    // other, so one comparison covers the six coordinates. Written out, as is the rest:
+    // a shadow ray sets all this up to test only a few boxes.
+    const float finite = ((o[0] - o[0]) + (o[1] - o[1])) + ((o[2] - o[2]) + (d[0] - d[0])) +
+                         ((d[1] - d[1]) + (d[2] - d[2]));
+    if (!(finite == 0.0f) || (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f))
         return false;
-    for (int a = 0; a < 3; ++a) {
-        state.origin_[a] = o[a];
-        state.inverse_[a] = 1.0f / d[a];
-        const bool negative = std::signbit(d[a]);
-        state.near_row_[a] = 2 * a + (negative ? 1 : 0);
-        state.far_row_[a] = 2 * a + (negative ? 0 : 1);
-#if PELARN_TREE_SSE
-        state.origin4_[a] = _mm_set1_ps(o[a]);
-        state.inverse4_[a] = _mm_set1_ps(state.inverse_[a]);
-#endif
-    }
-    // 2^-14 of a box's reach, in units of the ray parameter; the direction's largest
-    // coordinate stands in for its length (up to 1.8 times more slack, never less),
-    // which saves a square root per ray.
     const float dx = std::fabs(d[0]);
     const float dy = std::fabs(d[1]);
     const float dz = std::fabs(d[2]);
     const float longest = dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
-    state.slack_ = 6.1035156e-5f / longest;
+    float inverse_longest;
+#if PELARN_TREE_SSE
+    // The three inverses and that of the longest coordinate in one division.
+    alignas(16) float inverses[4];
+    _mm_store_ps(inverses, _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(d[0], d[1], d[2], longest)));
+    state.inverse_[0] = inverses[0];
+    state.inverse_[1] = inverses[1];
+    state.inverse_[2] = inverses[2];
+    inverse_longest = inverses[3];
+#else
+    for (int a = 0; a < 3; ++a)
+        state.inverse_[a] = 1.0f / d[a];
+    inverse_longest = 1.0f / longest;
+#endif
+    state.origin_[0] = o[0];
+    state.origin_[1] = o[1];
+    state.origin_[2] = o[2];
+    const int nx = std::signbit(d[0]) ? 1 : 0;
+    const int ny = std::signbit(d[1]) ? 1 : 0;
+    const int nz = std::signbit(d[2]) ? 1 : 0;
+    state.near_row_[0] = nx;
+    state.far_row_[0] = 1 - nx;
+    state.near_row_[1] = 2 + ny;
+    state.far_row_[1] = 3 - ny;
+    state.near_row_[2] = 4 + nz;
+    state.far_row_[2] = 5 - nz;
+    // 2^-14 of a box's reach, in units of the ray parameter; the direction's largest
+    // coordinate stands in for its length (up to 1.8 times more slack, never less),
+    // which saves a square root per ray.
+    state.slack_ = 0x1p-14f * inverse_longest;
     state.top_ = 1;
     state.stack_[0] = {0u, 0u, 0.0f};
     return true;

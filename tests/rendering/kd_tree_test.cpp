@@ -259,8 +259,9 @@ plain_hit watertight_test(const rendering_triangle& tri, const vector& o, const 
         return std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
     };
     h.error = block_ray::distance_error(largest(x[0], x[1], x[2]), largest(y[0], y[1], y[2]),
-                                        largest(z[0], z[1], z[2]), largest(u, v, w), std::fabs(inv),
-                                        std::fabs(d[kx]), std::fabs(d[ky]));
+                                        largest(z[0], z[1], z[2]), std::fabs(inv),
+                                        block_ray::shear_rounding * std::fabs(d[kx]),
+                                        block_ray::shear_rounding * std::fabs(d[ky]));
     return h;
 }
 
@@ -778,8 +779,6 @@ struct fan_case {
     float sweep;
     int count;
 };
-
-void PrintTo(const fan_case& c, std::ostream* os) { *os << c.name; }
 
 // Every seventh triangle is cut away where b1 < 0.25, when `cut_away` is set.
 std::vector<rendering_triangle> fan_mesh(const fan_case& c, bool cut_away)
