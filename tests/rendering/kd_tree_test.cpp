@@ -808,6 +808,9 @@ const fan_case fan_cases[] = {
     // that the boxes near a ray are given there.
     {"tilted_disc_far_from_the_origin", vector(1e5f, -2e5f, 1.5e5f), vector(300, 20, 40), vector(-30, 300, 150),
      full_turn, 2000},
+    // Farther still, where the floats lie up to a unit apart.
+    {"tilted_disc_at_1e7", vector(6e6f, -8e6f, 1e7f), vector(3000, 200, 400), vector(-300, 3000, 1500), full_turn,
+     2000},
 };
 
 // Rays from a camera off the fan's plane across its whole box, and with `at_hub`
@@ -850,6 +853,84 @@ TEST_P(kd_tree_test, fans_round_one_corner_answer_alike)
             occlusion_mismatch += tracer.is_occluded(q.origin, q.direction, q.sides, scene_) != (ref.index >= 0);
         }
         EXPECT_EQ(occlusion_mismatch, 0) << c.name;
+    }
+}
+
+// Rays where a cut triangle's edges leave the boxes of the leaves that list it, one in
+// `every` thin triangles: a sixteenth of a rounding of the corners' coordinates beyond
+// a face of the box that an edge crosses, on along the edge and a quarter of that
+// inside the triangle, aimed in double precision from `eye_distance` off either side.
+// In a tree of one listing a leaf, that is just past the edge of a piece, on the part
+// of the triangle that only the next piece's box may hold.
+std::vector<query> queries_where_edges_leave_boxes(const triangles_kd_tree& tree,
+                                                   const std::vector<rendering_triangle>& m, std::uint32_t every,
+                                                   double eye_distance)
+{
+    std::vector<query> qs;
+    const tree_walk walk(tree);
+    for (std::size_t l = 0; l < walk.leaves.size(); ++l) {
+        const box_bounds& box = walk.leaf_boxes[l];
+        for (const std::uint32_t r : walk.leaves[l]) {
+            const rendering_triangle& t = m[r];
+            if (r % every != 0 || !thin(t))
+                continue;
+            const vector normal = t.face_normal();
+            for (int a = 0; a < 3; ++a) {
+                const double rounding =
+                    0x1p-23 * std::max({std::fabs(t.position(0)[a]), std::fabs(t.position(1)[a]),
+                                        std::fabs(t.position(2)[a])});
+                for (int side = 0; side < 2; ++side) {
+                    const double face = side == 0 ? box.lo[a] : box.hi[a];
+                    const double outward = side == 0 ? -1.0 : 1.0;
+                    for (int e = 0; e < 3; ++e) {
+                        const vector& p = t.position(e);
+                        const vector& q = t.position((e + 1) % 3);
+                        const vector& opposite = t.position((e + 2) % 3);
+                        if (!((p[a] - face) * (q[a] - face) < 0.0))
+                            continue;
+                        const double s = (face - p[a] + outward * rounding / 16.0) / (double(q[a]) - p[a]);
+                        double target[3];
+                        double inward[3];
+                        for (int k = 0; k < 3; ++k) {
+                            target[k] = p[k] + (double(q[k]) - p[k]) * s;
+                            inward[k] = opposite[k] - target[k];
+                        }
+                        const double reach =
+                            std::sqrt(inward[0] * inward[0] + inward[1] * inward[1] + inward[2] * inward[2]);
+                        const double side_of_eye = qs.size() % 2 == 0 ? eye_distance : -eye_distance;
+                        query qq;
+                        for (int k = 0; k < 3; ++k) {
+                            target[k] += inward[k] * (rounding / 64.0 / reach);
+                            qq.origin[k] = static_cast<float>(target[k] + normal[k] * side_of_eye);
+                        }
+                        for (int k = 0; k < 3; ++k)
+                            qq.direction[k] = static_cast<float>(target[k] - qq.origin[k]);
+                        qs.push_back(qq);
+                    }
+                }
+            }
+        }
+    }
+    return qs;
+}
+
+// Where the pieces of a cut triangle meet, the triangle is met as testing every
+// triangle meets it. The boxes of the pieces come from points on the edges rounded
+// where they cross a cut, so each must reach past its part of the triangle by more
+// than that rounding: the walk's slack covers only the rounding of its own box test,
+// nothing across an axis the ray runs nearly square to (a ray straight onto a flat
+// disc), and far from the origin less than the rounding of the corners even from a
+// slanting ray. A tree of one listing a leaf, so that each leaf's box is a piece's.
+TEST_P(kd_tree_test, fans_are_met_where_their_edges_leave_the_box_of_each_piece)
+{
+    for (const fan_case& c : fan_cases) {
+        build(fan_mesh(c, true), 1, 0);
+        // Cut, or the rays meet no place where pieces meet.
+        ASSERT_GT(tree_.reference_count(), 4 * triangles_.size()) << c.name;
+        const auto qs = queries_where_edges_leave_boxes(tree_, triangles_, 32, c.u.length() / 50.0f);
+        int hits = 0;
+        EXPECT_EQ(mismatches(qs, hits), 0) << c.name << ", " << qs.size() << " rays";
+        EXPECT_GT(hits, static_cast<int>(qs.size()) * 3 / 4) << c.name;
     }
 }
 
