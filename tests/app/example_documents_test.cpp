@@ -157,7 +157,7 @@ TEST(example_documents_test, the_final_gathering_example_renders_alike_at_any_si
     const std::vector<double> full = block_means_of({});
     // Direct light alone averages well under half of the picture's light.
     ASSERT_GT(full.back(), 0.5);
-    for (float s : {0.01f, 0.001f, 1000.0f}) {
+    for (float s : {0.01f, 0.001f, 1000.0f, 10000.0f}) {
         SCOPED_TRACE(s);
         placement p;
         p.scale = s;
