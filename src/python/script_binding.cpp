@@ -96,8 +96,8 @@ std::string repr_excerpt(pb::handle value)
 // pybind11's function records. Each function pybind11 makes keeps the chain of its
 // overloads in a capsule as its self, and pybind11 reads it there to chain a new
 // overload; so does the program, here and nowhere else, for the first overload's
-// flags (whether it is a method, a constructor, an operator), the overloads'
-// signatures, and to mark the first one as an operator's, which makes pybind11 answer
+// flags (whether it is a method, a constructor, an operator) and the class a method
+// was made for, the overloads' signatures, and to mark the first one as an operator's, which makes pybind11 answer
 // NotImplemented in place of its own refusal.
 pb::detail::function_record* first_record(pb::handle function)
 {
@@ -325,9 +325,9 @@ pb::object refusing_form_of(pb::handle value, pb::handle scope = {})
         return pb::staticmethod(refusing);
     }
     if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) {
-        // pybind11's class-level property calls its accessors with the class.
-        const bool class_level =
-            Py_TYPE(value.ptr()) == pb::detail::get_internals().static_property_type && scope && PyType_Check(scope.ptr());
+        // A class's property of a type of its own is pybind11's class-level property,
+        // which calls its accessors with the class; an instance's is `property` itself.
+        const bool class_level = Py_TYPE(value.ptr()) != &PyProperty_Type && scope && PyType_Check(scope.ptr());
         bool changed = false;
         pb::object accessors[3];
         const char* names[3] = {"fget", "fset", "fdel"};
