@@ -2,6 +2,7 @@
 // PELARN_WRITE_EXAMPLES to a folder makes the generator test write the documents
 // there (examples/ of the source tree to renew the shipped ones). The final-gathering
 // example also renders, small and cheaply, at other sizes.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -81,7 +82,15 @@ void place_open_example(const placement& p)
     const auto place = [&p](const vector& v) { return v * p.scale + p.offset; };
     for (model* m : model::root()->children()) {
         if (dynamic_cast<polygon_mesh*>(m)) {
-            const float s = m->name() == "room" ? p.scale * p.room_scale : p.scale;
+            float s = m->name() == "room" ? p.scale * p.room_scale : p.scale;
+            // The model takes no matrix whose determinant is under its tolerance (a
+            // scale under about 1e-4): a smaller scale is baked into the positions half
+            // at a time.
+            if (s * s * s < 1e-9f) {
+                s = std::sqrt(s);
+                m->set_transform_matrix(matrix::identity().equally_scale(s));
+                m->reset_matrix();
+            }
             m->set_transform_matrix(matrix::identity().equally_scale(s).translate(p.offset));
         } else if (auto* light = dynamic_cast<plane_light*>(m)) {
             light->set_pos(place(light->pos()));
@@ -157,7 +166,7 @@ TEST(example_documents_test, the_final_gathering_example_renders_alike_at_any_si
     const std::vector<double> full = block_means_of({});
     // Direct light alone averages well under half of the picture's light.
     ASSERT_GT(full.back(), 0.5);
-    for (float s : {0.01f, 0.001f, 1000.0f, 10000.0f}) {
+    for (float s : {0.01f, 0.001f, 0.0001f, 1000.0f, 10000.0f}) {
         SCOPED_TRACE(s);
         placement p;
         p.scale = s;
