@@ -54,37 +54,24 @@ color_t<float> coloured_shadow(rendering_scene& scene, const vector& point, cons
     return through;
 }
 
-// The shadow test itself, shared by both entries: inlined into each, so the one from a
-// hit, which every light sample takes, makes one call less.
-[[gnu::always_inline]] inline color_t<float> shadow_from(rendering_scene& scene, const vector& point,
-                                                         const vector& direction, const vector* light_position)
+} // namespace
+
+color_t<float> trace_shadow_ray(rendering_scene& scene, const ray_hit& hit, const vector& direction,
+                                const vector* light_position)
 {
     const rendering_scene::settings_copy& settings = scene.settings();
     if (!settings.show_shadow)
         return color_t<float>::white();
+    // The side from the light's position where there is one, not from `direction`:
+    // that is known before the direction toward it is worked out (a root and a
+    // division), so the shadow ray's start does not wait for them.
+    const vector side = light_position ? *light_position - hit.point : direction;
+    const vector point = leaving_point(hit, side);
     if (settings.show_shadow_color)
         return coloured_shadow(scene, point, direction, light_position);
     const bool lit = light_position ? scene.is_visible(point, *light_position, ray_tracer::front_faces)
                                     : !scene.is_occluded(point, direction, ray_tracer::front_faces);
     return lit ? color_t<float>::white() : color_t<float>::black();
-}
-
-} // namespace
-
-color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, const vector& direction,
-                                const vector* light_position)
-{
-    return shadow_from(scene, point, direction, light_position);
-}
-
-color_t<float> trace_shadow_ray(rendering_scene& scene, const ray_hit& hit, const vector& direction,
-                                const vector* light_position)
-{
-    // The side from the light's position where there is one, not from `direction`:
-    // that is known before the direction toward it is worked out (a root and a
-    // division), so the shadow ray's start does not wait for them.
-    const vector side = light_position ? *light_position - hit.point : direction;
-    return shadow_from(scene, leaving_point(hit, side), direction, light_position);
 }
 
 } // namespace pelarn

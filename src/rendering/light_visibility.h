@@ -9,14 +9,11 @@ namespace pelarn {
 class ray_hit;
 class rendering_scene;
 
-// The fraction of light, per channel, that arrives at `point` from a light in the
-// unit `direction`; `light_position` is null for a light at infinity. White when the
-// scene's shadows are off.
-color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, const vector& direction,
-                                const vector* light_position);
-// The same for the point of `hit`: the shadow ray leaves its surface from just off it
+// The fraction of light, per channel, that arrives at the point of `hit` from a light
+// in the unit `direction`; `light_position` is null for a light at infinity. White
+// when the scene's shadows are off. The shadow ray leaves the surface from just off it
 // (`leaving_point`), so that neither the surface's size nor where it stands lets the
-// surface shadow itself.
+// surface shadow itself; from a record that did not come from a query, at its point.
 color_t<float> trace_shadow_ray(rendering_scene& scene, const ray_hit& hit, const vector& direction,
                                 const vector* light_position);
 

@@ -126,8 +126,9 @@ TEST(light_visibility_test, with_shadows_off_every_light_arrives)
     rendering_scene scene(1u);
     scene.settings().show_shadow = false;
     const vector light_pos(0, 10, 0);
-    expect_color_near(trace_shadow_ray(scene, vector(), vector(0, 1, 0), &light_pos), color_t<float>::white());
-    expect_color_near(trace_shadow_ray(scene, vector(), vector(0, 1, 0), nullptr), color_t<float>::white());
+    const ray_hit origin;
+    expect_color_near(trace_shadow_ray(scene, origin, vector(0, 1, 0), &light_pos), color_t<float>::white());
+    expect_color_near(trace_shadow_ray(scene, origin, vector(0, 1, 0), nullptr), color_t<float>::white());
 }
 
 } // namespace

@@ -249,7 +249,7 @@ std::vector<float> render_grid(rendering_scene& scene, const rendering_camera& c
             }
             const color_t<float> c = hit.triangle->material->shade(hit, scene);
             const vector to_light = (light - hit.point).get_normalized();
-            const color_t<float> t = trace_shadow_ray(scene, hit.point, to_light, &light);
+            const color_t<float> t = trace_shadow_ray(scene, hit, to_light, &light);
             out.insert(out.end(), {hit.distance, c.r, c.g, c.b, t.r, t.g, t.b});
         }
     }

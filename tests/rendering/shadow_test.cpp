@@ -13,6 +13,7 @@
 #include "materials/texture.h"
 #include "materials/texture_source.h"
 #include "rendering/light_visibility.h"
+#include "rendering/ray_hit.h"
 #include "rendering/rendering_scene.h"
 #include "rendering/rendering_scene_data.h"
 
@@ -91,6 +92,14 @@ public:
     normal_material cut_away;
 };
 
+// A record of a point that no query found: the shadow ray starts at the point itself.
+ray_hit at(const vector& point)
+{
+    ray_hit hit;
+    hit.point = point;
+    return hit;
+}
+
 void add_surface(rendering_scene_data& data, const surface& s, const rendering_material& m)
 {
     vector a(-50, -50, s.z);
@@ -122,7 +131,7 @@ TEST_P(shadow_ray_table, lets_through_the_hand_computed_colour)
 
     const vector point(0, 0, 0);
     const vector light(0, 0, c.light_z);
-    const colour t = trace_shadow_ray(*scene, point, vector(0, 0, 1), c.light_z != 0 ? &light : nullptr);
+    const colour t = trace_shadow_ray(*scene, at(point), vector(0, 0, 1), c.light_z != 0 ? &light : nullptr);
     EXPECT_EQ(t, c.expected) << t.r << ' ' << t.g << ' ' << t.b;
 }
 
@@ -172,9 +181,34 @@ TEST(shadow_ray_test, a_ray_starting_on_a_surface_does_not_meet_that_surface)
         std::unique_ptr<rendering_scene> scene = data.make_scene(settings, 1u, 0);
         data.build_kd_tree(*scene);
         // Leaving the surface at its own point, towards its front and its back.
-        EXPECT_EQ(trace_shadow_ray(*scene, vector(0, 0, 0), vector(0, 0, -1), nullptr), white);
-        EXPECT_EQ(trace_shadow_ray(*scene, vector(0, 0, 0), vector(0, 0, 1), nullptr), white);
+        EXPECT_EQ(trace_shadow_ray(*scene, at(vector(0, 0, 0)), vector(0, 0, -1), nullptr), white);
+        EXPECT_EQ(trace_shadow_ray(*scene, at(vector(0, 0, 0)), vector(0, 0, 1), nullptr), white);
     }
+}
+
+// A shadow ray from a hit leaves it on the side of the light, by as much as the hit
+// point's rounding may have moved it. A thin slab's far face lies within that reach
+// where coordinates are large (at 1e6 a rounding of the point reaches about 0.5): from
+// the wrong side the ray would meet that face, which faces it, and put the slab's
+// lit side in its own shadow.
+TEST(shadow_ray_test, a_ray_from_a_hit_leaves_on_the_side_of_its_light)
+{
+    shadow_materials materials;
+    rendering_scene_data data;
+    const float near_face = 1e6f;
+    add_surface(data, surface{near_face, true, surface_kind::opaque}, materials.opaque);
+    add_surface(data, surface{near_face + 0.25f, false, surface_kind::opaque}, materials.opaque);
+    rendering_scene::settings_copy settings;
+    settings.show_shadow = true;
+    std::unique_ptr<rendering_scene> scene = data.make_scene(settings, 1u, 0);
+    data.build_kd_tree(*scene);
+    ray_hit hit;
+    ASSERT_TRUE(scene->trace(hit, vector(0, 0, 0), vector(0, 0, 1), 3));
+    ASSERT_FLOAT_EQ(hit.point.z, near_face);
+    ASSERT_GT(hit.leave_offset.length(), 0.25f);
+    const vector light(0, 0, 0);
+    EXPECT_EQ(trace_shadow_ray(*scene, hit, vector(0, 0, -1), &light), white);
+    EXPECT_EQ(trace_shadow_ray(*scene, hit, vector(0, 0, -1), nullptr), white);
 }
 
 // ---- the blend by a light's shadow strength ---------------------------------------
