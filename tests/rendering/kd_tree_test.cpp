@@ -1362,6 +1362,26 @@ std::size_t triangles_in_leaves_walked(const triangles_kd_tree& tree, const vect
     return tested;
 }
 
+// Over the queries: how many hit, and the triangles in the leaves their walks visit up
+// to the hit.
+struct walks {
+    int hits = 0;
+    std::size_t tested = 0;
+};
+
+walks walk_each(const triangles_kd_tree& tree, const std::vector<query>& qs)
+{
+    rendering_scene scene(1u);
+    ray_tracer tracer(tree);
+    walks w;
+    for (const query& q : qs) {
+        ray_hit hit;
+        w.hits += tracer.intersect(hit, q.origin, q.direction, q.sides, scene) ? 1 : 0;
+        w.tested += triangles_in_leaves_walked(tree, q.origin, q.direction, hit.distance);
+    }
+    return w;
+}
+
 // What a ray on a fan costs, counted: the triangles in the leaves its nearest-hit
 // query visits once it knows the hit. Whole, every triangle's box reaches the hub,
 // and a ray anywhere on the fan tests a fixed share of all of them.
@@ -1371,18 +1391,10 @@ TEST(kd_tree_rules, a_ray_on_a_fan_tests_few_of_its_triangles)
     const auto m = fan_mesh(c, false);
     triangles_kd_tree tree;
     tree.build(m, box_of(m), 8, 0);
-    rendering_scene scene(1u);
-    ray_tracer tracer(tree);
-    std::size_t tested = 0;
-    int hits = 0;
     const auto qs = fan_queries(c, 30, false);
-    for (const query& q : qs) {
-        ray_hit hit;
-        hits += tracer.intersect(hit, q.origin, q.direction, q.sides, scene) ? 1 : 0;
-        tested += triangles_in_leaves_walked(tree, q.origin, q.direction, hit.distance);
-    }
-    EXPECT_GT(hits, static_cast<int>(qs.size()) / 3);
-    const double per_ray = static_cast<double>(tested) / static_cast<double>(qs.size());
+    const walks w = walk_each(tree, qs);
+    EXPECT_GT(w.hits, static_cast<int>(qs.size()) / 3);
+    const double per_ray = static_cast<double>(w.tested) / static_cast<double>(qs.size());
     // Whole, a ray here tests about one in fifteen.
     EXPECT_LT(per_ray, c.count / 100.0);
 }
@@ -1405,20 +1417,15 @@ TEST(kd_tree_rules, a_ray_tests_as_few_triangles_wherever_the_scene_stands)
             m.push_back(make_triangle(vector(1e7f, 0, 0), vector(1e7f + 1, 0, 0), vector(1e7f, 1, 1)));
         triangles_kd_tree tree;
         tree.build(m, box_of(m), 4, 0);
-        rendering_scene scene(1u);
-        ray_tracer tracer(tree);
-        std::size_t tested = 0;
-        int hits = 0;
         constexpr int rays = 400;
+        std::vector<query> qs;
         for (int i = 0; i < rays; ++i) {
             const vector origin = vector(coord(rng), coord(rng), coord(rng)) + offset;
-            const vector direction = random_direction(rng);
-            ray_hit hit;
-            hits += tracer.intersect(hit, origin, direction, 3, scene) ? 1 : 0;
-            tested += triangles_in_leaves_walked(tree, origin, direction, hit.distance);
+            qs.push_back({origin, random_direction(rng)});
         }
-        EXPECT_GT(hits, rays / 2);
-        return static_cast<double>(tested) / rays;
+        const walks w = walk_each(tree, qs);
+        EXPECT_GT(w.hits, rays / 2);
+        return static_cast<double>(w.tested) / rays;
     };
     const double at_origin = tested_per_ray(vector(), false);
     // A twentieth of the triangles at most.
