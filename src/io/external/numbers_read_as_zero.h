@@ -16,7 +16,9 @@ namespace pelarn {
 // The lines of the bytes a reader asks about as it reads on: each question counts
 // only the bytes since the one before, so a whole read costs one pass over the text
 // however many numbers of one line it asks about. A question about a byte before the
-// line last found counts again from the start of the text.
+// line last found counts back from that line: a reader that names a slot where it
+// started, after asking about a later line the slot ran onto, pays for the bytes
+// between, not for a count from the start of the text for each such slot.
 class line_locator {
 public:
     line_locator() = default;
@@ -34,14 +36,20 @@ public:
     {
         offset = std::min(offset, text_.size());
         if (offset < here_.start) {
-            counted_ = 0;
-            here_ = place();
+            // No line ends between here_.start and counted_: the lines between the
+            // byte and the line last found end in the bytes before here_.start.
+            for (std::size_t b = here_.start; b-- > offset;) {
+                ++bytes_counted_;
+                if (ends_line(b)) --here_.line;
+            }
+            here_.start = offset;
+            for (; here_.start > 0 && !ends_line(here_.start - 1); --here_.start) ++bytes_counted_;
+            counted_ = offset;
+            return here_;
         }
         for (; counted_ < offset; ++counted_) {
             ++bytes_counted_;
-            const char c = text_[counted_];
-            // A CR ends its line unless an LF follows, which ends it then.
-            if (c == '\n' || (c == '\r' && (counted_ + 1 >= text_.size() || text_[counted_ + 1] != '\n'))) {
+            if (ends_line(counted_)) {
                 ++here_.line;
                 here_.start = counted_ + 1;
             }
@@ -61,6 +69,13 @@ public:
     std::size_t bytes_counted() const { return bytes_counted_; }
 
 private:
+    // A CR ends its line unless an LF follows, which ends it then.
+    bool ends_line(std::size_t b) const
+    {
+        const char c = text_[b];
+        return c == '\n' || (c == '\r' && (b + 1 >= text_.size() || text_[b + 1] != '\n'));
+    }
+
     std::string_view text_;
     // The bytes before this one are counted into here_.
     std::size_t counted_ = 0;

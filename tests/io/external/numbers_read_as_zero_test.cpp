@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,22 @@ namespace {
 struct split_text {
     std::vector<long long> line_of_byte;
     std::vector<std::string> lines;
+    // The offset of each line's first byte.
+    std::vector<std::size_t> line_starts;
 };
 
 split_text split(const std::string& text)
 {
     split_text out;
     out.lines.emplace_back();
+    out.line_starts.push_back(0);
     for (std::size_t i = 0; i < text.size(); ++i) {
         out.line_of_byte.push_back(static_cast<long long>(out.lines.size()));
         const char c = text[i];
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         if (c == '\r' || c == '\n') {
             out.lines.emplace_back();
+            out.line_starts.push_back(i + 1);
             continue;
         }
         out.lines.back() += c;
@@ -76,6 +81,25 @@ TEST_P(numbers_read_as_zero_test, counts_each_line_once_and_names_the_first_as_a
     EXPECT_LE(locator.bytes_counted(), text.size());
 }
 
+// A reader that names a slot where it started, after asking about a later line the
+// slot ran onto, asks back and forth: each answer is the plain count's, and the
+// questions together cost a few passes over the text, not one from its start each.
+TEST_P(numbers_read_as_zero_test, answers_questions_back_and_forth_as_a_plain_count_does_in_a_few_passes)
+{
+    const std::string& text = GetParam().text;
+    const split_text reference = split(text);
+    const std::vector<std::size_t> offsets = offsets_of_nan(text);
+    line_locator locator(text);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        for (const std::size_t at : {offsets[std::min(i + 1, offsets.size() - 1)], offsets[i]}) {
+            const line_locator::place place = locator.at(at);
+            ASSERT_EQ(place.line, reference.line_of_byte[at]) << "byte " << at;
+            ASSERT_EQ(place.start, reference.line_starts[static_cast<std::size_t>(place.line - 1)]) << "byte " << at;
+        }
+    }
+    EXPECT_LE(locator.bytes_counted(), 3 * text.size());
+}
+
 std::string repeated(const std::string& piece, int times)
 {
     std::string out;
@@ -102,6 +126,20 @@ TEST(line_locator_test, answers_a_question_about_an_earlier_line)
     EXPECT_EQ(two.line, 2);
     EXPECT_EQ(locator.line_text(two), "two");
     EXPECT_EQ(locator.at(text.find("three")).line, 3);
+    // Every byte, the line ends of each kind too, after every later one.
+    const std::string ends = "a\r\n\r\nb\r\rc\n\nd\r";
+    const split_text reference = split(ends);
+    line_locator each(ends);
+    for (std::size_t later = 0; later < ends.size(); ++later) {
+        for (std::size_t at = 0; at <= later; ++at) {
+            for (const std::size_t asked : {later, at}) {
+                const line_locator::place place = each.at(asked);
+                EXPECT_EQ(place.line, reference.line_of_byte[asked]) << "byte " << asked << " after " << later;
+                EXPECT_EQ(place.start, reference.line_starts[static_cast<std::size_t>(place.line - 1)])
+                    << "byte " << asked << " after " << later;
+            }
+        }
+    }
 }
 
 } // namespace
