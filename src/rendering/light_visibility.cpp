@@ -65,12 +65,13 @@ color_t<float> trace_shadow_ray(rendering_scene& scene, const ray_hit& hit, cons
     // The side from the light's position where there is one, not from `direction`:
     // that is known before the direction toward it is worked out (a root and a
     // division), so the shadow ray's start does not wait for them.
-    const vector side = light_position ? *light_position - hit.point : direction;
-    const vector point = leaving_point(hit, side);
-    if (settings.show_shadow_color)
-        return coloured_shadow(scene, point, direction, light_position);
-    const bool lit = light_position ? scene.is_visible(point, *light_position, ray_tracer::front_faces)
-                                    : !scene.is_occluded(point, direction, ray_tracer::front_faces);
+    if (settings.show_shadow_color) {
+        const vector side = light_position ? *light_position - hit.point : direction;
+        return coloured_shadow(scene, leaving_point(hit, side), direction, light_position);
+    }
+    const bool lit = light_position
+                         ? scene.is_visible(hit, *light_position, ray_tracer::front_faces)
+                         : !scene.is_occluded(leaving_point(hit, direction), direction, ray_tracer::front_faces);
     return lit ? color_t<float>::white() : color_t<float>::black();
 }
 

@@ -323,17 +323,27 @@ bool ray_tracer::any_hit(const vector& origin, const vector& direction, int side
 
 bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, rendering_scene&)
 {
-    vector direction = to - from;
-    const float length = direction.length();
+    return visible_along(from, to - from, to, sides);
+}
+
+bool ray_tracer::is_visible(const ray_hit& from, const vector& to, int sides, rendering_scene&)
+{
+    const vector span = to - from.point;
+    return visible_along(leaving_point(from, span), span, to, sides);
+}
+
+bool ray_tracer::visible_along(const vector& start, vector span, const vector& to, int sides)
+{
+    const float length = span.length();
     // One root and one division: a shadow test is the renderer's most frequent query.
     if (length != 0.0f)
-        direction = direction * (1.0f / length);
+        span = span * (1.0f / length);
     // The nearest surface hides `to` exactly when some surface does: a nearer hit
     // only lies further from `to`. So any blocking surface ends the search, and only
     // surfaces nearer than `to` need looking at.
     const float tolerance =
         visibility_tolerance * (std::max(std::max(std::fabs(to.x), std::fabs(to.y)), std::fabs(to.z)) + length);
-    return !any_hit(from, direction, sides, length, [length, tolerance](float t) {
+    return !any_hit(start, span, sides, length, [length, tolerance](float t) {
         return !(length <= t || std::fabs(t - length) < tolerance);
     });
 }

@@ -58,6 +58,9 @@ public:
     // True when nothing lies between the two points, a surface within the
     // `visibility_tolerance` share of `to` not counting.
     bool is_visible(const vector& from, const vector& to, int sides, rendering_scene& scene);
+    // The same from the surface of `from`: the ray starts at its `leaving_point` toward
+    // `to` and is aimed from its point, so the direction does not wait for the start.
+    bool is_visible(const ray_hit& from, const vector& to, int sides, rendering_scene& scene);
     // True when the ray meets any surface.
     bool is_occluded(const vector& origin, const vector& direction, int sides, rendering_scene& scene);
 
@@ -66,6 +69,9 @@ private:
     // `blocks` holds (distances beyond `t_max` are never looked at).
     template <class Blocks>
     bool any_hit(const vector& origin, const vector& direction, int sides, float t_max, Blocks blocks);
+    // `is_visible` of `to` along `span` (to less the point the ray is aimed from) from
+    // `start`.
+    bool visible_along(const vector& start, vector span, const vector& to, int sides);
 
     const triangles_kd_tree& tree_;
 };

@@ -73,6 +73,11 @@ bool rendering_scene::is_visible(const vector& from, const vector& to, int sides
     return tracer_or_throw().is_visible(from, to, sides, *this);
 }
 
+bool rendering_scene::is_visible(const ray_hit& from, const vector& to, int sides)
+{
+    return tracer_or_throw().is_visible(from, to, sides, *this);
+}
+
 bool rendering_scene::is_occluded(const vector& origin, const vector& direction, int sides)
 {
     return tracer_or_throw().is_occluded(origin, direction, sides, *this);

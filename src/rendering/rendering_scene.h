@@ -109,6 +109,7 @@ public:
     // a tracer is set raises std::logic_error "no ray tracer".
     bool trace(ray_hit& hit, const vector& origin, const vector& direction, int sides);
     bool is_visible(const vector& from, const vector& to, int sides);
+    bool is_visible(const ray_hit& from, const vector& to, int sides);
     bool is_occluded(const vector& origin, const vector& direction, int sides);
 
     // The toon gradation at x; x itself when the scene has no gradation.
